@@ -1,0 +1,17 @@
+# Shared compile settings. Product code keeps its literals as GBK bytes; sources stay UTF-8.
+add_library(quillon_options INTERFACE)
+target_compile_options(quillon_options INTERFACE
+    -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wno-sign-conversion -Werror=return-type
+    -fexec-charset=GBK)
+target_include_directories(quillon_options INTERFACE ${CMAKE_SOURCE_DIR})
+
+# quillon_test(NAME SOURCES... LIBS ...): one GoogleTest binary, registered with CTest.
+function(quillon_test name)
+    cmake_parse_arguments(QT "" "" "SOURCES;LIBS" ${ARGN})
+    add_executable(${name} ${QT_SOURCES})
+    target_link_libraries(${name} PRIVATE quillon_options ${QT_LIBS} GTest::gtest GTest::gtest_main Threads::Threads)
+    target_compile_definitions(${name} PRIVATE QUILLON_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+                                               QUILLON_BINARY_DIR="${CMAKE_BINARY_DIR}")
+    include(GoogleTest)
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 30 PROPERTIES TIMEOUT 120)
+endfunction()
