@@ -1,0 +1,1 @@
+"""Shared pieces of the quote-source and web-site simulators (server side only)."""
