@@ -5,6 +5,7 @@
 // bring its main window forward and ends. The lock dies with the process, so a crashed instance never
 // blocks the next start; both descriptors are closed in started programs.
 #include "platform/Expected.h"
+#include "platform/system/UniqueFd.h"
 
 #include <filesystem>
 #include <functional>
@@ -47,7 +48,7 @@ private:
     class Listener;
     std::filesystem::path LockPath;
     std::filesystem::path SocketPath;
-    int LockFd = -1; // held only while we are the first instance
+    UniqueFd Lock; // open and locked only while we are the first instance
     std::unique_ptr<Listener> Listening;
 };
 
