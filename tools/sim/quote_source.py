@@ -120,7 +120,8 @@ class Client:
 
     def run(self) -> None:
         reader = wire.FrameReader()
-        while True:
+        corrupt = False
+        while not corrupt:
             try:
                 data = self.sock.recv(65536)
             except OSError:
@@ -132,10 +133,11 @@ class Client:
             except wire.WireError as error:
                 self.record("corrupt", error=str(error))
                 self.close()
-                break
+                corrupt = True
+                blocks = []
             for block in blocks:
                 self.handle_block(block)
-        if reader.pending():
+        if reader.pending() and not corrupt:
             self.record("partial_frame", bytes=reader.pending())
         self.closed = True
         self.record("close", by="server" if self.closed_by_server else "client")
@@ -299,9 +301,10 @@ class QuoteSource:
         self.next_login = None
         self.stop = threading.Event()
         self.report_wakeup = threading.Event()
-        self.settings = {"echo": True, "config": options.config_mode, "guests": not options.no_guests,
-                         "blocks": options.blocks, "chunk": (0, 0), "signoff_reply": (0, b""),
-                         "report_interval": options.report_interval, "pair_reports": True}
+        self.initial_settings = {"echo": True, "config": options.config_mode, "guests": not options.no_guests,
+                                 "blocks": options.blocks, "chunk": (0, 0), "signoff_reply": (0, b""),
+                                 "report_interval": options.report_interval, "pair_reports": True}
+        self.settings = dict(self.initial_settings)
         self.listener = socket.create_server((options.host, options.port))
         self.port = self.listener.getsockname()[1]
         self.values = {"QUOTE_HOST": options.advertise_host, "QUOTE_PORT": self.port,
@@ -593,6 +596,13 @@ class QuoteSource:
     def cmd_chunk(self, rest: str) -> str:
         args = rest.split()
         self.settings["chunk"] = (int(args[0]), float(args[1]) if len(args) > 1 else 20.0)
+        return "OK"
+
+    def cmd_reset(self, _rest: str) -> str:
+        with self.lock:
+            self.next_login = None
+        self.settings.update(self.initial_settings)
+        self.report_wakeup.set()
         return "OK"
 
     def cmd_quit(self, _rest: str) -> str:
