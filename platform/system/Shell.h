@@ -26,6 +26,8 @@ struct ShellRequest {
     std::string File;       // a program, a document, a folder or an address (GBK)
     std::string Parameters; // arguments of a program, split at blanks; "..." groups a blank-containing one
     std::filesystem::path Directory; // working folder of a started program; empty: ours
+    // The real handler cannot place another program's window and passes this on to nobody; backends
+    // log it.
     ShowCommand Show = ShowCommand::Normal;
 };
 
