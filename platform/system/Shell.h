@@ -1,11 +1,11 @@
 #pragma once
 // The shell: start a program or open a document or an address with the desktop's default handler.
 //
-// The real handler starts programs detached (own session, standard input from /dev/null, none of our
-// descriptors but standard output and error) through a short-lived /bin/sh that puts the program in
-// the background and ends at once, so no child of ours is left to reap. Documents, folders and
-// addresses go to `xdg-open`. The program names "iexplore" and "iexplore.exe" stand for the system
-// browser: their parameters (an address) are opened with the default handler.
+// The real handler starts programs detached (double fork: own session, default signal handling,
+// standard input from /dev/null, none of our descriptors but standard output and error), so no child of
+// ours is left to reap. Documents, folders and addresses go to `xdg-open`. The program names "iexplore"
+// and "iexplore.exe" stand for the system browser: their parameters (an address) are opened with the
+// default handler.
 //
 // A backend may replace the handler (the headless backend logs the request instead of starting
 // anything). Texts are GBK, as the system holds them; they are converted at this edge.

@@ -1,60 +1,50 @@
 #include "platform/system/Spawn.h"
 
+#include "platform/system/UniqueFd.h"
+
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <spawn.h>
+#include <linux/close_range.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-extern char** environ;
-
 namespace plat::spawn {
 namespace {
 
-// The spawn attributes and file actions, released however StartDetached leaves.
-struct SpawnSetup {
-    posix_spawnattr_t Attributes;
-    posix_spawn_file_actions_t Actions;
-    SpawnSetup() {
-        posix_spawnattr_init(&Attributes);
-        posix_spawn_file_actions_init(&Actions);
-    }
-    ~SpawnSetup() {
-        posix_spawn_file_actions_destroy(&Actions);
-        posix_spawnattr_destroy(&Attributes);
-    }
-    SpawnSetup(const SpawnSetup&) = delete;
-    SpawnSetup& operator=(const SpawnSetup&) = delete;
-};
-
-Status Check(int rc, const char* what) {
-    if (rc != 0)
-        return Error{std::string(what) + ": " + std::strerror(rc)};
-    return Ok{};
+// Between fork and exec only async-signal-safe calls are made: everything else is prepared before.
+[[noreturn]] void ReportAndExit(int reportFd, int error) {
+    // If the parent cannot read this it has ended; nothing is left to tell.
+    [[maybe_unused]] ssize_t written = ::write(reportFd, &error, sizeof error);
+    ::_exit(127);
 }
 
-Status Prepare(SpawnSetup& setup, const std::filesystem::path& directory) {
-    sigset_t none, all;
+[[noreturn]] void BecomeProgram(const char* program, char* const* argv, const char* folder, int reportFd,
+                                long maxFd) {
+    if (::setsid() < 0)
+        ReportAndExit(reportFd, errno);
+    struct sigaction defaults {};
+    defaults.sa_handler = SIG_DFL;
+    sigemptyset(&defaults.sa_mask);
+    for (int signal = 1; signal < NSIG; ++signal)
+        ::sigaction(signal, &defaults, nullptr); // refused only for signals that cannot be changed
+    if (*folder && ::chdir(folder) != 0)
+        ReportAndExit(reportFd, errno);
+    int null = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    if (null < 0 || ::dup2(null, 0) < 0)
+        ReportAndExit(reportFd, errno);
+    // Close everything above standard error at the exec, the report pipe included.
+    if (::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC) != 0)
+        for (long fd = 3; fd < maxFd; ++fd)
+            ::fcntl(static_cast<int>(fd), F_SETFD, FD_CLOEXEC); // EBADF for the unused ones
+    sigset_t none;
     sigemptyset(&none);
-    sigfillset(&all);
-    short flags = POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSID;
-    for (auto [rc, what] :
-         {std::pair{posix_spawnattr_setsigmask(&setup.Attributes, &none), "signal mask"},
-          std::pair{posix_spawnattr_setsigdefault(&setup.Attributes, &all), "signal defaults"},
-          std::pair{posix_spawnattr_setflags(&setup.Attributes, flags), "spawn flags"},
-          std::pair{posix_spawn_file_actions_addopen(&setup.Actions, 0, "/dev/null", O_RDONLY, 0),
-                    "standard input"},
-          std::pair{posix_spawn_file_actions_addclosefrom_np(&setup.Actions, 3), "descriptors"}})
-        if (Status status = Check(rc, what); !status)
-            return status;
-    if (!directory.empty())
-        return Check(posix_spawn_file_actions_addchdir_np(&setup.Actions, directory.c_str()),
-                     "working folder");
-    return Ok{};
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    ::execv(program, argv);
+    ReportAndExit(reportFd, errno);
 }
 
 } // namespace
@@ -81,33 +71,53 @@ std::optional<std::filesystem::path> FindInPath(std::string_view name) {
 
 Status StartDetached(const std::filesystem::path& program, const std::vector<std::string>& arguments,
                      const std::filesystem::path& directory) {
-    SpawnSetup setup;
-    if (Status prepared = Prepare(setup, directory); !prepared)
-        return prepared;
-
-    // "$0" is the program, "$@" its arguments: the shell does not parse them again.
-    std::vector<std::string> words{"sh", "-c", "\"$0\" \"$@\" &",
-                                   std::filesystem::absolute(program).string()};
+    std::string path = std::filesystem::absolute(program).string();
+    std::vector<std::string> words{path};
     words.insert(words.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
     for (std::string& word : words)
         argv.push_back(word.data());
     argv.push_back(nullptr);
+    std::string folder = directory.string();
+    long maxFd = ::sysconf(_SC_OPEN_MAX);
+    if (maxFd < 0)
+        maxFd = 1024;
 
-    pid_t shell = 0;
-    int rc = posix_spawn(&shell, "/bin/sh", &setup.Actions, &setup.Attributes, argv.data(), environ);
-    if (rc != 0)
-        return Error{"cannot start " + program.string() + ": " + std::strerror(rc)};
-    int status = 0;
-    while (::waitpid(shell, &status, 0) < 0) {
-        if (errno == ECHILD) // someone else reaps children (SIGCHLD ignored): the shell is gone
-            return Ok{};
-        if (errno != EINTR)
-            return Error{"cannot wait for the starting shell: " + std::string(std::strerror(errno))};
+    int pipeFds[2];
+    if (::pipe2(pipeFds, O_CLOEXEC) != 0)
+        return Error{"cannot start " + path + ": " + std::strerror(errno)};
+    UniqueFd reportRead(pipeFds[0]), reportWrite(pipeFds[1]);
+
+    // No handler of ours may run in a child before it has reset them.
+    sigset_t all, previous;
+    sigfillset(&all);
+    ::pthread_sigmask(SIG_SETMASK, &all, &previous);
+    pid_t middle = ::fork();
+    if (middle == 0) {
+        pid_t grandchild =
+            ::_Fork(); // no fork handlers: they are not safe in the child of a threaded process
+        if (grandchild < 0)
+            ReportAndExit(reportWrite.Get(), errno);
+        if (grandchild == 0)
+            BecomeProgram(path.c_str(), argv.data(), folder.c_str(), reportWrite.Get(), maxFd);
+        ::_exit(0);
     }
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return Error{"cannot start " + program.string() + " in " + directory.string()};
-    return Ok{};
+    int forkError = errno;
+    ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    if (middle < 0)
+        return Error{"cannot start " + path + ": " + std::strerror(forkError)};
+    reportWrite.Reset();
+
+    while (::waitpid(middle, nullptr, 0) < 0 && errno == EINTR) {
+        // ECHILD: someone else reaps our children (SIGCHLD ignored); the middle child is gone either way.
+    }
+    int childError = 0;
+    ssize_t n;
+    while ((n = ::read(reportRead.Get(), &childError, sizeof childError)) < 0 && errno == EINTR) {
+    }
+    if (n == static_cast<ssize_t>(sizeof childError))
+        return Error{"cannot start " + path + ": " + std::strerror(childError)};
+    return Ok{}; // the pipe closed without a word: the program is running
 }
 
 } // namespace plat::spawn

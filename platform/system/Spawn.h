@@ -11,9 +11,10 @@
 namespace plat::spawn {
 
 // Starts `program` with `arguments` in `directory` (empty: ours), in a session of its own, with
-// standard input from /dev/null, default signal handling and none of our descriptors but standard
-// output and error. A /bin/sh in between starts it in the background and ends at once; we reap that
-// shell before returning, and the program is adopted by the system, so no child of ours is left.
+// default signal handling, standard input from /dev/null and none of our descriptors but standard output
+// and error. A double fork: the middle child starts the program and ends at once; we reap it before
+// returning, and the program is adopted by the system, so no child of ours is left behind. Failures up to
+// and including the exec (not found, not executable, bad folder) are reported.
 Status StartDetached(const std::filesystem::path& program, const std::vector<std::string>& arguments,
                      const std::filesystem::path& directory);
 

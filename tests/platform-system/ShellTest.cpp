@@ -70,7 +70,8 @@ protected:
 TEST_F(Shell, StartsAProgramDetachedInItsFolder) {
     std::filesystem::create_directories(Folder.Path / "work" / "bin");
     WriteScript(Folder.Path / "work" / "bin" / "tool.sh",
-                "{ pwd; for a in \"$@\"; do echo \"[$a]\"; done; readlink /proc/$$/fd/*; } > " +
+                "{ pwd; for a in \"$@\"; do echo \"[$a]\"; done; grep -E 'SigBlk|SigIgn' /proc/$$/status;"
+                " [ \"$(cut -d' ' -f6 /proc/$$/stat)\" = $$ ] && echo leader; readlink /proc/$$/fd/*; } > " +
                     Fifo.string());
     // Held while the program starts: it must not inherit the lock (or a restarted client would wait).
     plat::SingleInstance instance(Folder.Path);
@@ -81,7 +82,10 @@ TEST_F(Shell, StartsAProgramDetachedInItsFolder) {
                                    plat::ShowCommand::Normal));
     EXPECT_TRUE(NoChildLeft());
     std::string report = Report();
-    std::string expected = (Folder.Path / "work").string() + "\n[a]\n[b c]\n[d]\n/dev/null\n";
+    // Its own session, no blocked or ignored signal, standard input from /dev/null.
+    std::string expected =
+        (Folder.Path / "work").string() +
+        "\n[a]\n[b c]\n[d]\nSigBlk:\t0000000000000000\nSigIgn:\t0000000000000000\nleader\n/dev/null\n";
     EXPECT_EQ(report.substr(0, expected.size()), expected);
     EXPECT_EQ(report.find(".lock"), std::string::npos) << report;
 }
@@ -114,6 +118,8 @@ TEST_F(Shell, AddressesAndDocumentsGoToTheDefaultHandler) {
 }
 
 TEST_F(Shell, FailuresAreReported) {
+    WriteScript(Folder.Path / "broken.sh", "");
+    std::ofstream(Folder.Path / "broken.sh") << "#!/no/such/interpreter\n";
     const plat::ShellRequest cases[] = {
         {"open", "no-such-program", "", {}, plat::ShowCommand::Normal},
         {"open", Folder.Path.string() + "/missing.sh", "", {}, plat::ShowCommand::Normal},
@@ -121,6 +127,7 @@ TEST_F(Shell, FailuresAreReported) {
         {"open", "iexplore", "", {}, plat::ShowCommand::Normal},
         {"open", "/bin/true", "", Folder.Path / "no-such-folder", plat::ShowCommand::Normal},
         {"open", "\xFF", "", {}, plat::ShowCommand::Normal},
+        {"open", "broken.sh", "", Folder.Path, plat::ShowCommand::Normal}, // the exec itself fails
     };
     for (const plat::ShellRequest& request : cases)
         EXPECT_FALSE(plat::ShellExecute(request)) << request.Verb << " " << request.File;
