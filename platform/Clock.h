@@ -3,22 +3,26 @@
 // 32 bits, wrapping), wall time, and the deadlines of timers and waits. Tests install a manual clock
 // and advance it; every timer and every wait with a deadline then follows that clock, so a
 // 300-second rule is tested without sleeping.
-#include <chrono>
+// <chrono> itself is not included: its "µs" literal does not exist in GBK, the execution character
+// set, so the header does not compile here. Times are plain milliseconds.
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
+#include <vector>
 
 namespace plat {
 
 // Milliseconds on the installed clock's own monotonic scale; never wraps. Deadlines are in this unit.
 using Millis = std::uint64_t;
+// Wall time: milliseconds since 1970-01-01 00:00 UTC.
+using WallMillis = std::int64_t;
 
 class Clock {
 public:
     virtual ~Clock() = default;
 
     virtual Millis Now() const = 0; // monotonic, never wraps
-    virtual std::chrono::system_clock::time_point WallTime() const = 0;
+    virtual WallMillis WallTime() const = 0;
 
     // The low 32 bits of Now(): what the system calls the tick count. Wraps after 49.7 days.
     std::uint32_t TickCount() const { return static_cast<std::uint32_t>(Now()); }
@@ -35,7 +39,7 @@ public:
 class RealClock final : public Clock {
 public:
     Millis Now() const override;
-    std::chrono::system_clock::time_point WallTime() const override;
+    WallMillis WallTime() const override;
     void WaitUntil(std::condition_variable& cv, std::unique_lock<std::mutex>& lock,
                    Millis deadline) const override;
 };
@@ -44,23 +48,24 @@ public:
 // (e.g. start = 0xFFFFF000) to test what happens when the tick count wraps.
 class ManualClock final : public Clock {
 public:
-    explicit ManualClock(Millis start = 1'000'000,
-                         std::chrono::system_clock::time_point wallStart = std::chrono::system_clock::time_point{
-                             std::chrono::seconds(1'700'000'000)});
+    explicit ManualClock(Millis start = 1'000'000, WallMillis wallStart = 1'700'000'000'000);
 
     Millis Now() const override;
-    std::chrono::system_clock::time_point WallTime() const override;
+    WallMillis WallTime() const override;
     void WaitUntil(std::condition_variable& cv, std::unique_lock<std::mutex>& lock,
                    Millis deadline) const override;
 
     // Moves both scales forward and wakes every thread that waits for a deadline or a timer.
-    void Advance(std::chrono::milliseconds by);
-    void SetWallTime(std::chrono::system_clock::time_point wall);
+    void Advance(Millis by);
+    void SetWallTime(WallMillis wall);
 
 private:
-    mutable std::mutex Mutex; // guards NowMs and Wall
+    struct Waiter;
+    mutable std::mutex Mutex; // guards NowMs, Wall and Waiters
+    mutable std::condition_variable NotBusy;
+    mutable std::vector<Waiter*> Waiters;
     Millis NowMs;
-    std::chrono::system_clock::time_point Wall;
+    WallMillis Wall;
 };
 
 // The process-wide clock: a RealClock unless one was installed. Install before starting threads

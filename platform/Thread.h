@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <thread>
 
 namespace plat {
@@ -48,8 +49,10 @@ protected:
     static int RunMessageLoopOnThread();
 
 private:
-    void Body();
+    struct Shared;
+    void Body(const std::shared_ptr<Shared>& shared);
 
+    std::shared_ptr<Shared> State;
     std::thread Os;
     std::atomic<ThreadId> QueueId{0};
     std::atomic<int> Code{0};

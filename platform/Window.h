@@ -152,7 +152,8 @@ std::intptr_t RemoveProp(HWND hwnd, std::string_view name);
 
 // Top-level windows in the platform's order (most recently created first), visible or not.
 std::vector<HWND> EnumTopLevelWindows();
-// The first top-level window whose class name or else whose exact title (GBK) is `nameOrTitle`.
+// The first top-level window whose class name, or else whose exact title (GBK), is `nameOrTitle`;
+// a shown window before a hidden one.
 HWND FindTopLevelWindow(std::string_view nameOrTitle);
 std::vector<HWND> GetChildWindows(HWND parent); // in creation order
 
