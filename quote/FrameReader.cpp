@@ -24,7 +24,6 @@ void CFrameReader::Clear() {
 }
 
 StreamState CFrameReader::ProcessBuffer(const BlockHandler& onBlock) {
-    std::size_t partialFrameLength = 0;
     for (;;) {
         plat::Trace("CMySocket::ProcessBuffer");
         const std::string_view pending = std::string_view(RecvAccumulator).substr(ConsumedBytes);
@@ -48,22 +47,19 @@ StreamState CFrameReader::ProcessBuffer(const BlockHandler& onBlock) {
                 continue;
             }
             plat::Trace("MySocket::ProcessBuffer出错");
-            partialFrameLength = frameLength;
         }
         plat::Trace("CMySocket::ProcessBuffer complete");
         break;
     }
-    Compact(partialFrameLength);
+    Compact();
     return StreamState::Intact;
 }
 
-void CFrameReader::Compact(std::size_t nextFrameLength) {
+void CFrameReader::Compact() {
     RecvAccumulator.erase(0, ConsumedBytes);
     ConsumedBytes = 0;
     if (RecvAccumulator.empty() && RecvAccumulator.capacity() > KeptCapacity)
         std::string().swap(RecvAccumulator);
-    // Room for the whole partial frame at once, so that its pieces are not copied again and again.
-    RecvAccumulator.reserve(nextFrameLength);
 }
 
 } // namespace quote

@@ -39,7 +39,7 @@ public:
     std::size_t BufferedBytes() const { return RecvAccumulator.size() - ConsumedBytes; }
 
 private:
-    void Compact(std::size_t nextFrameLength);
+    void Compact();
 
     std::string RecvAccumulator;
     std::size_t ConsumedBytes = 0; // the front of RecvAccumulator already handed out as frames
