@@ -39,6 +39,7 @@ class QuoteSourceTest(unittest.TestCase):
         cls.sim.stop()
 
     def setUp(self):
+        self.assertEqual(self.control("wait-idle"), "OK", "the connections of the last test have ended")
         self.assertEqual(self.control("reset"), "OK")
         self.assertEqual(self.control("clear"), "OK")
         self.clients = []

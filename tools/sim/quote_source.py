@@ -140,8 +140,8 @@ class Client:
         if reader.pending() and not corrupt:
             self.record("partial_frame", bytes=reader.pending())
         self.closed = True
-        self.record("close", by="server" if self.closed_by_server else "client")
         self.server.forget(self)
+        self.record("close", by="server" if self.closed_by_server else "client")
         try:
             self.sock.close()
         except OSError:
@@ -485,6 +485,10 @@ class QuoteSource:
         timeout = float(args[2]) if len(args) > 2 else 5.0
         found = self.recorder.wait(self._kind_matcher(kind), count, timeout)
         return "ERR timeout" if found is None else "OK " + json.dumps(found, ensure_ascii=False)
+
+    def cmd_wait_idle(self, rest: str) -> str:
+        idle = self.recorder.wait_until(lambda: not self.connected(), float(rest or "5"))
+        return "OK" if idle else "ERR timeout"
 
     def cmd_report(self, rest: str) -> str:
         args = rest.split()

@@ -309,10 +309,23 @@ class Handler(http.server.BaseHTTPRequestHandler):
                   "params": {k: show(v) for k, v in params.items()}}
         if self.headers.get("Range"):
             record["range"] = self.headers.get("Range")
+        self.pending = record
         try:
             self.route(path, params, record)
         finally:
+            self.file_record()
+
+    def file_record(self) -> None:
+        """Records the request once, before its answer goes out, so a test that has the answer finds it."""
+        record, self.pending = getattr(self, "pending", None), None
+        if record is not None:
             self.site.recorder.add(record)
+
+    def send_response(self, code, message=None):
+        if getattr(self, "pending", None) is not None:
+            self.pending.setdefault("status", code)
+        self.file_record()
+        super().send_response(code, message)
 
     def route(self, path: str, params: dict, record: dict) -> None:
         lower = path.lower()
@@ -484,6 +497,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
         with self.site.lock:
             cut = self.site.cuts.pop(path, None)
         record.update(status=status, size=size, first=start, last=end)
+        if cut is not None:
+            record["cut_after"] = cut
         self.send_response(status)
         self.send_header("Content-Type", kind)
         self.send_header("Content-Length", str(end - start + 1))
@@ -496,7 +511,6 @@ class Handler(http.server.BaseHTTPRequestHandler):
             return
         data = body[start:end + 1]
         if cut is not None:
-            record["cut_after"] = cut
             self.wfile.write(data[:cut])
             self.close_connection = True
             return

@@ -40,6 +40,17 @@ class Recorder:
         with self._cond:
             self._records = []
 
+    def wait_until(self, condition, timeout: float) -> bool:
+        """Waits until condition() holds, testing it again whenever a record arrives."""
+        deadline = time.monotonic() + timeout
+        with self._cond:
+            while not condition():
+                left = deadline - time.monotonic()
+                if left <= 0:
+                    return False
+                self._cond.wait(left)
+            return True
+
     def wait(self, match, count: int, timeout: float):
         """The count-th matching record, once there; None when the time runs out first."""
         deadline = time.monotonic() + timeout
