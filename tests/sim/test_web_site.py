@@ -296,15 +296,31 @@ class WebSiteTest(unittest.TestCase):
                 finally:
                     ftp.close()
 
-    def test_prepared_program_folder(self):
+    def test_demo_servers_prepare_a_program_folder(self):
         with tempfile.TemporaryDirectory() as folder:
-            Simulator("web_site.py", "--prepare-program-dir", folder).stop()
-            menu = os.path.join(folder, "config", "menu")
-            with open(os.path.join(menu, "menulist.xml"), "rb") as f:
-                self.assertEqual(ElementTree.fromstring(base64.b64decode(f.read())).tag, "menulist")
-            self.assertIn("home.ico", os.listdir(os.path.join(menu, "icons")))
-            with open(os.path.join(folder, "LoginBGV3.bmp"), "rb") as f:
-                self.assertEqual(f.read(2), b"BM")
+            demo = Simulator("demo_servers.py", "--program-dir", folder)
+            try:
+                with open(os.path.join(folder, "config.xml"), "rb") as f:
+                    config = ElementTree.fromstring(f.read().decode("gbk"))
+                item = config.find("Server/Item")
+                self.assertEqual((item.text, item.get("Port")), ("127.0.0.1", str(demo.ports["quote"])))
+                self.assertEqual(config.find("Domain").text, "http://127.0.0.1:%d/" % demo.ports["web"])
+                self.assertEqual(config.find("UpdateBGPic").get("Ver"), "1")
+                menu = os.path.join(folder, "config", "menu")
+                with open(os.path.join(menu, "menulist.xml"), "rb") as f:
+                    self.assertEqual(ElementTree.fromstring(base64.b64decode(f.read())).tag, "menulist")
+                self.assertIn("home.ico", os.listdir(os.path.join(menu, "icons")))
+                with open(os.path.join(folder, "LoginBGV3.bmp"), "rb") as f:
+                    self.assertEqual(f.read(2), b"BM")
+                client = QuoteClient(demo.ports["quote"])
+                try:
+                    client.login(b"demo", b"demo123")
+                    self.assertEqual(client.receive().int32(12), 1)
+                    self.assertTrue(client.receive().node.endswith(b".MSG"), "the welcome message follows")
+                finally:
+                    client.close()
+            finally:
+                self.assertEqual(demo.stop(), 0)
 
     def test_control_endpoint(self):
         self.assertEqual(self.control("wait", path="Nothing", timeout="0.2")[0], 504)

@@ -678,8 +678,7 @@ def main(argv=None) -> int:
     common.announce("quote_source", ports, options.port_file)
     common.run_until_stopped(source.stop, options.exit_with_stdin)
     source.shutdown()
-    control.shutdown()
-    control.server_close()
+    control.server_close()  # its serving thread is a daemon and ends with the process
     log("stopped")
     return 0
 

@@ -580,8 +580,7 @@ def main(argv=None) -> int:
     log("listening on %s:%d%s" % (options.host, port, ", FTP on %d" % ftp_port if ftp else ""))
     common.announce("web_site", ports, options.port_file)
     common.run_until_stopped(site.stop, options.exit_with_stdin)
-    server.shutdown()
-    server.server_close()
+    server.server_close()  # its serving thread is a daemon and ends with the process
     if ftp:
         ftp.close_all()
     log("stopped")
