@@ -325,6 +325,8 @@ class WebSiteTest(unittest.TestCase):
     def test_control_endpoint(self):
         self.assertEqual(self.control("wait", path="Nothing", timeout="0.2")[0], 504)
         self.assertEqual(self.control("set", colour="blue")[0], 400)
+        self.assertEqual(self.control("set", clock_offset="soon")[0], 400)
+        self.assertEqual(self.control("cut", path="/x")[0], 400)
         self.assertEqual(self.control("frobnicate")[0], 404)
         self.get("/Track/Today.aspx")
         self.assertEqual([r["path"] for r in self.control("requests")[1]], ["/Track/Today.aspx"])

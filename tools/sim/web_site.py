@@ -302,7 +302,10 @@ class Handler(http.server.BaseHTTPRequestHandler):
         path = re.sub(r"/{2,}", "/", urllib.parse.unquote(split.path)) or "/"
         params = parse_query(split.query)
         if path.startswith("/__control/"):
-            status, reply = self.site.control(path[len("/__control/"):], params)
+            try:
+                status, reply = self.site.control(path[len("/__control/"):], params)
+            except (KeyError, ValueError) as error:
+                status, reply = 400, {"ok": False, "error": "bad parameter: %s" % error}
             self.send_body(json.dumps(reply, ensure_ascii=False).encode("utf-8"), "application/json", status)
             return
         record = {"kind": "http", "method": self.command, "path": path, "query": split.query,
