@@ -291,6 +291,15 @@ class QuoteSourceTest(unittest.TestCase):
                 again.close()
                 self.control.json("wait close 2")
 
+    def test_listening_can_pause(self):
+        self.assertEqual(self.control("listen off"), "OK")
+        with self.assertRaises(ConnectionRefusedError):
+            QuoteClient(self.port)
+        self.assertEqual(self.control("listen on"), "OK")
+        client = self.connect()
+        client.send(1)
+        self.assertEqual(client.receive().type, 1)
+
     def test_control_channel(self):
         client, _ = self.login()
         status = self.control.json("status")

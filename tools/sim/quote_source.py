@@ -305,8 +305,9 @@ class QuoteSource:
                                  "blocks": options.blocks, "chunk": (0, 0), "signoff_reply": (0, b""),
                                  "report_interval": options.report_interval, "pair_reports": True}
         self.settings = dict(self.initial_settings)
-        self.listener = socket.create_server((options.host, options.port))
-        self.port = self.listener.getsockname()[1]
+        self.listener = None
+        self.port = options.port
+        self.start_listening()
         self.values = {"QUOTE_HOST": options.advertise_host, "QUOTE_PORT": self.port,
                        "WEB": options.web_url, "BG_VERSION": options.bg_version}
         self.config_path = options.config
@@ -395,10 +396,28 @@ class QuoteSource:
 
     # --- connections ----------------------------------------------------------------------------------
 
-    def accept_loop(self) -> None:
+    def start_listening(self) -> None:
+        """Listens on the port (the same one again after `listen off`), accepting on a thread of its own."""
+        listener = socket.create_server((self.options.host, self.port))
+        self.port = listener.getsockname()[1]
+        with self.lock:
+            self.listener = listener
+        threading.Thread(target=self.accept_loop, args=(listener,), daemon=True).start()
+
+    def stop_listening(self) -> None:
+        with self.lock:
+            listener, self.listener = self.listener, None
+        if listener is not None:
+            try:
+                listener.shutdown(socket.SHUT_RDWR)  # wakes the accepting thread
+            except OSError:
+                pass
+            listener.close()
+
+    def accept_loop(self, listener: socket.socket) -> None:
         while not self.stop.is_set():
             try:
-                sock, _ = self.listener.accept()
+                sock, _ = listener.accept()
             except OSError:
                 break
             sock.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
@@ -441,10 +460,7 @@ class QuoteSource:
     def shutdown(self) -> None:
         self.stop.set()
         self.report_wakeup.set()
-        try:
-            self.listener.close()
-        except OSError:
-            pass
+        self.stop_listening()
         for client in self.connected():
             client.close()
 
@@ -566,6 +582,14 @@ class QuoteSource:
             client.close(reset=(rest == "reset"))
         return "OK %d" % len(clients)
 
+    def cmd_listen(self, rest: str) -> str:
+        if self._on_off(rest):
+            if self.listener is None:
+                self.start_listening()
+        else:
+            self.stop_listening()
+        return "OK"
+
     def cmd_next_login(self, rest: str) -> str:
         action, _, argument = rest.partition(" ")
         if action == "accept":
@@ -603,6 +627,8 @@ class QuoteSource:
         return "OK"
 
     def cmd_reset(self, _rest: str) -> str:
+        if self.listener is None:
+            self.start_listening()
         with self.lock:
             self.next_login = None
         self.settings.update(self.initial_settings)
@@ -670,7 +696,6 @@ def main(argv=None) -> int:
     source = QuoteSource(options)
     control = ControlServer((options.host, options.control_port), ControlHandler)
     control.source = source
-    threading.Thread(target=source.accept_loop, daemon=True).start()
     threading.Thread(target=source.report_loop, daemon=True).start()
     threading.Thread(target=control.serve_forever, daemon=True).start()
     ports = {"port": source.port, "control": control.server_address[1]}
