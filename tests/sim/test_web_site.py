@@ -109,8 +109,8 @@ class WebSiteTest(unittest.TestCase):
     # --- tests ----------------------------------------------------------------------------------------
 
     def test_session_check_replies(self):
-        accounts = [("demo", "demo123", "demo"), ("张三", "zs8888", "张三"), ("tricky", "p&ss #1+%", "Tricky Trader"),
-                    ("~001A2B3C4D5E~", "", "~001A2B3C4D5E~")]
+        accounts = [("demo", "demo123", "demo"), ("张三", "zs8888", "张三"),
+                    ("tricky", "p&ss #1+%", "Tricky Trader"), ("~001A2B3C4D5E~", "", "~001A2B3C4D5E~")]
         for user, password, account in accounts:
             with self.subTest(account):
                 status, _, body = self.validate(account, self.session_key(user, password))

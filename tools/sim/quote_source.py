@@ -217,9 +217,9 @@ class Client:
             password_error = str(error)
         reply, verdict, account, key = self.server.decide_login(user, password)
         self.record("login", user=show(user), user_hex=user.hex(), password_text=show(password_text),
-                             password=None if password is None else show(password), password_error=password_error,
-                             build=build, zbinfo=show(zbinfo), version=show(version), verdict=verdict,
-                             account=show(account), session_key=key, errors=errors, **base)
+                    password=None if password is None else show(password), password_error=password_error,
+                    build=build, zbinfo=show(zbinfo), version=show(version), verdict=verdict,
+                    account=show(account), session_key=key, errors=errors, **base)
         if verdict.startswith("accepted"):
             self.logged_in, self.user, self.account = True, user, account
         else:
@@ -307,7 +307,7 @@ class QuoteSource:
         self.settings = dict(self.initial_settings)
         self.listener = None
         self.port = options.port
-        self.start_listening()
+        self.open_listener()
         self.values = {"QUOTE_HOST": options.advertise_host, "QUOTE_PORT": self.port,
                        "WEB": options.web_url, "BG_VERSION": options.bg_version}
         self.config_path = options.config
@@ -396,13 +396,21 @@ class QuoteSource:
 
     # --- connections ----------------------------------------------------------------------------------
 
-    def start_listening(self) -> None:
-        """Listens on the port (the same one again after `listen off`), accepting on a thread of its own."""
+    def open_listener(self) -> socket.socket:
+        """Listens on the port: the chosen one at first, the same one again after `listen off`."""
         listener = socket.create_server((self.options.host, self.port))
         self.port = listener.getsockname()[1]
         with self.lock:
             self.listener = listener
-        threading.Thread(target=self.accept_loop, args=(listener,), daemon=True).start()
+        return listener
+
+    def serve(self) -> None:
+        """Starts accepting connections and the periodic reports."""
+        threading.Thread(target=self.accept_loop, args=(self.listener,), daemon=True).start()
+        threading.Thread(target=self.report_loop, daemon=True).start()
+
+    def start_listening(self) -> None:
+        threading.Thread(target=self.accept_loop, args=(self.open_listener(),), daemon=True).start()
 
     def stop_listening(self) -> None:
         with self.lock:
@@ -696,7 +704,7 @@ def main(argv=None) -> int:
     source = QuoteSource(options)
     control = ControlServer((options.host, options.control_port), ControlHandler)
     control.source = source
-    threading.Thread(target=source.report_loop, daemon=True).start()
+    source.serve()
     threading.Thread(target=control.serve_forever, daemon=True).start()
     ports = {"port": source.port, "control": control.server_address[1]}
     log("listening on %s:%d, control on %d" % (options.host, source.port, ports["control"]))
