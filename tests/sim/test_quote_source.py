@@ -4,6 +4,7 @@ independent client of simclient.py and by its control channel."""
 import os
 import struct
 import sys
+import tempfile
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -29,7 +30,9 @@ def index_latest(payload: bytes, code: bytes) -> float:
 class QuoteSourceTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        cls.sim = Simulator("quote_source.py", "--web-url", WEB)
+        cls.folder = tempfile.TemporaryDirectory()
+        cls.config = os.path.join(cls.folder.name, "config.xml")
+        cls.sim = Simulator("quote_source.py", "--web-url", WEB, "--write-config", cls.config)
         cls.port = cls.sim.ports["port"]
         cls.control = Control(cls.sim.ports["control"])
 
@@ -37,6 +40,7 @@ class QuoteSourceTest(unittest.TestCase):
     def tearDownClass(cls):
         cls.control.close()
         cls.sim.stop()
+        cls.folder.cleanup()
 
     def setUp(self):
         self.assertEqual(self.control("wait-idle"), "OK", "the connections of the last test have ended")
@@ -72,6 +76,8 @@ class QuoteSourceTest(unittest.TestCase):
         self.assertIn('<Item Port="%d">127.0.0.1</Item>' % self.port, text)
         self.assertIn("<Domain>%s</Domain>" % WEB, text)
         self.assertNotIn("{{", text)
+        with open(self.config, "rb") as f:
+            self.assertEqual(f.read(), config.node_payload, "--write-config writes the served text")
 
         client.login(b"demo", b"demo123")
         reply = client.receive()

@@ -684,6 +684,8 @@ def parse_options(argv):
                         help="configuration template served as Root\\System\\Config.xml")
     parser.add_argument("--bg-version", default="2", help="background picture version in the served configuration")
     parser.add_argument("--config-mode", default="send", choices=["send", "never", "xmlerr"])
+    parser.add_argument("--write-config", default="",
+                        help="also write the served configuration to this file (a program folder's config.xml)")
     parser.add_argument("--accounts", default=os.path.join(common.DATA_DIR, "accounts.json"),
                         help="JSON accounts file ('' for none)")
     parser.add_argument("--account", action="append", help="USER:PASSWORD[:ACCOUNT], repeatable")
@@ -704,6 +706,8 @@ def main(argv=None) -> int:
     source = QuoteSource(options)
     control = ControlServer((options.host, options.control_port), ControlHandler)
     control.source = source
+    if options.write_config:
+        common.write_atomically(options.write_config, source.config_text())
     source.serve()
     threading.Thread(target=control.serve_forever, daemon=True).start()
     ports = {"port": source.port, "control": control.server_address[1]}
