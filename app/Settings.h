@@ -76,6 +76,7 @@ public:
     // The lists in memory do not change until the next Load.
     bool ApplyReceivedConfig(std::string_view text);
 
+    // Installed by the update code at start-up, before the login thread can receive a configuration.
     void SetBgPictureUpdater(std::unique_ptr<BgPictureUpdater> updater);
 
     const std::filesystem::path& ProgramDirectory() const { return Folder; }
