@@ -37,9 +37,13 @@ void NoDisplayBackend::BrowserNavigate(HWND browser, const std::string& gbkUrl) 
     });
 }
 
-Rect NoDisplayBackend::WorkArea() { return Rect{0, 0, 1280, 800}; }
+Rect NoDisplayBackend::WorkArea() {
+    return Rect{0, 0, 1280, 800};
+}
 
-Point NoDisplayBackend::CursorPos() { return Point{640, 400}; }
+Point NoDisplayBackend::CursorPos() {
+    return Point{640, 400};
+}
 
 Point NoDisplayBackend::DialogBaseUnits(const std::string&, int pointSize) {
     // The metrics of a 9-point CJK dialog font at 96 dpi, scaled for other sizes.

@@ -41,8 +41,27 @@ std::optional<WindowState> GetWindowState(HWND hwnd);
 // A change of the model, for a backend to mirror. `What` says what changed; the backend reads the
 // new state from the model.
 enum class Change {
-    Created, Destroyed, Shown, Hidden, ShowState, Text, Enabled, Bounds, Check, Picture, Icon, Colour,
-    Foreground, Focus, ListRows, StatusPanes, Progress, Balloon, Tray, MenuBar, Background,
+    Created,
+    Destroyed,
+    Shown,
+    Hidden,
+    ShowState,
+    Text,
+    Enabled,
+    Bounds,
+    Check,
+    Picture,
+    Icon,
+    Colour,
+    Foreground,
+    Focus,
+    ListRows,
+    StatusPanes,
+    Progress,
+    Balloon,
+    Tray,
+    MenuBar,
+    Background,
 };
 
 struct MessageBoxRequest {

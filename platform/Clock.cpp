@@ -27,7 +27,8 @@ WallMillis RealClock::WallTime() const {
     return std::chrono::duration_cast<std::chrono::milliseconds>(since).count();
 }
 
-void RealClock::WaitUntil(std::condition_variable& cv, std::unique_lock<std::mutex>& lock, Millis deadline) const {
+void RealClock::WaitUntil(std::condition_variable& cv, std::unique_lock<std::mutex>& lock,
+                          Millis deadline) const {
     if (deadline == std::numeric_limits<Millis>::max()) {
         cv.wait(lock);
         return;
@@ -44,8 +45,7 @@ struct ManualClock::Waiter {
     int Busy = 0;
 };
 
-ManualClock::ManualClock(Millis start, WallMillis wallStart)
-    : NowMs(start), Wall(wallStart) {}
+ManualClock::ManualClock(Millis start, WallMillis wallStart) : NowMs(start), Wall(wallStart) {}
 
 Millis ManualClock::Now() const {
     std::lock_guard guard(Mutex);
@@ -57,7 +57,8 @@ WallMillis ManualClock::WallTime() const {
     return Wall;
 }
 
-void ManualClock::WaitUntil(std::condition_variable& cv, std::unique_lock<std::mutex>& lock, Millis deadline) const {
+void ManualClock::WaitUntil(std::condition_variable& cv, std::unique_lock<std::mutex>& lock,
+                            Millis deadline) const {
     Waiter self{&cv, lock.mutex()};
     {
         std::lock_guard guard(Mutex);
@@ -107,6 +108,8 @@ const Clock& GetClock() {
     return clock ? *clock : TheRealClock();
 }
 
-void InstallClock(const Clock* clock) { Installed.store(clock); }
+void InstallClock(const Clock* clock) {
+    Installed.store(clock);
+}
 
 } // namespace plat

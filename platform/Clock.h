@@ -83,7 +83,11 @@ public:
 };
 
 // Shorthands for the installed clock.
-inline std::uint32_t GetTickCount() { return GetClock().TickCount(); }
-inline Millis ClockNow() { return GetClock().Now(); }
+inline std::uint32_t GetTickCount() {
+    return GetClock().TickCount();
+}
+inline Millis ClockNow() {
+    return GetClock().Now();
+}
 
 } // namespace plat

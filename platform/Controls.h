@@ -18,8 +18,12 @@ ControlKind GetControlKind(HWND hwnd);
 // (the controls from the previous WS_GROUP control up to the next one).
 bool SetCheck(HWND control, int state);
 int GetCheck(HWND control);
-inline bool CheckDlgButton(HWND parent, int id, int state) { return SetCheck(GetDlgItem(parent, id), state); }
-inline int IsDlgButtonChecked(HWND parent, int id) { return GetCheck(GetDlgItem(parent, id)); }
+inline bool CheckDlgButton(HWND parent, int id, int state) {
+    return SetCheck(GetDlgItem(parent, id), state);
+}
+inline int IsDlgButtonChecked(HWND parent, int id) {
+    return GetCheck(GetDlgItem(parent, id));
+}
 
 // The bitmap resource a picture control shows (0: none).
 bool SetPicture(HWND control, int bitmapId);

@@ -38,7 +38,9 @@ bool Event::IsSet() const {
     return Signalled;
 }
 
-bool Event::Wait(std::uint32_t timeoutMs) { return WaitAny({this}, timeoutMs) == 0; }
+bool Event::Wait(std::uint32_t timeoutMs) {
+    return WaitAny({this}, timeoutMs) == 0;
+}
 
 int Event::WaitAny(std::initializer_list<Event*> events, std::uint32_t timeoutMs) {
     const Millis deadline = DeadlineAfter(timeoutMs);

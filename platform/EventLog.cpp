@@ -22,15 +22,28 @@ void LogEvent(std::string_view utf8Line) {
 }
 
 std::string QuoteText(std::string_view gbk) {
-    const std::string utf8 = GbkToUtf8Lossy(gbk);
+    return QuoteUtf8(GbkToUtf8Lossy(gbk));
+}
+
+std::string QuoteUtf8(std::string_view utf8) {
     std::string quoted = "\"";
     for (char c : utf8) {
         switch (c) {
-        case '"': quoted += "\\\""; break;
-        case '\\': quoted += "\\\\"; break;
-        case '\n': quoted += "\\n"; break;
-        case '\r': quoted += "\\r"; break;
-        case '\t': quoted += "\\t"; break;
+        case '"':
+            quoted += "\\\"";
+            break;
+        case '\\':
+            quoted += "\\\\";
+            break;
+        case '\n':
+            quoted += "\\n";
+            break;
+        case '\r':
+            quoted += "\\r";
+            break;
+        case '\t':
+            quoted += "\\t";
+            break;
         default:
             if (static_cast<unsigned char>(c) < 0x20) {
                 char escape[8];
@@ -41,8 +54,6 @@ std::string QuoteText(std::string_view gbk) {
             }
         }
     }
-    // GbkToUtf8Lossy writes unconvertible bytes as \xNN already; those backslashes were doubled above,
-    // which keeps the field unambiguous: \\xNN is a byte that did not convert.
     return quoted + "\"";
 }
 
@@ -60,7 +71,9 @@ void RemoveEventSink(EventSinkId id) {
 
 EventRecorder::EventRecorder() : Sink(AddEventSink([this](std::string_view line) { Add(line); })) {}
 
-EventRecorder::~EventRecorder() { RemoveEventSink(Sink); }
+EventRecorder::~EventRecorder() {
+    RemoveEventSink(Sink);
+}
 
 void EventRecorder::Add(std::string_view line) {
     {

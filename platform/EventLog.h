@@ -5,10 +5,10 @@
 // every line's form; those forms are a stable interface.
 #include "platform/Clock.h"
 
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <mutex>
-#include <condition_variable>
 #include <optional>
 #include <regex>
 #include <string>
@@ -24,6 +24,8 @@ void LogEvent(std::string_view utf8Line);
 // A GBK text as a log field: converted to UTF-8 (bytes that do not convert as \xNN), in double
 // quotes, with \ " and control characters escaped (\\ \" \n \r \t \xNN).
 std::string QuoteText(std::string_view gbk);
+// The same for a text that is UTF-8 already (file paths).
+std::string QuoteUtf8(std::string_view utf8);
 
 using EventSink = std::function<void(std::string_view utf8Line)>;
 using EventSinkId = std::uint64_t;

@@ -27,6 +27,8 @@ struct Colour {
     friend bool operator==(const Colour&, const Colour&) = default;
 };
 
-constexpr Colour Rgb(std::uint8_t r, std::uint8_t g, std::uint8_t b) { return Colour{r, g, b}; }
+constexpr Colour Rgb(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+    return Colour{r, g, b};
+}
 
 } // namespace plat

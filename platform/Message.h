@@ -28,7 +28,7 @@ struct HWND {
 
 // One queued message.
 struct Msg {
-    HWND Hwnd;      // empty for a thread message
+    HWND Hwnd; // empty for a thread message
     UINT Message = 0;
     WPARAM WParam = 0;
     LPARAM LParam = 0;
@@ -37,29 +37,33 @@ struct Msg {
 constexpr WPARAM MakeWParam(unsigned low, unsigned high) {
     return static_cast<WPARAM>((low & 0xFFFFu) | ((high & 0xFFFFu) << 16));
 }
-constexpr unsigned LoWord(std::uintptr_t v) { return static_cast<unsigned>(v & 0xFFFFu); }
-constexpr unsigned HiWord(std::uintptr_t v) { return static_cast<unsigned>((v >> 16) & 0xFFFFu); }
+constexpr unsigned LoWord(std::uintptr_t v) {
+    return static_cast<unsigned>(v & 0xFFFFu);
+}
+constexpr unsigned HiWord(std::uintptr_t v) {
+    return static_cast<unsigned>((v >> 16) & 0xFFFFu);
+}
 
 // Messages. The numbers are those of the system's design (its user messages count from WM_USER).
 inline constexpr UINT WM_NULL = 0x0000;
 inline constexpr UINT WM_CREATE = 0x0001;
 inline constexpr UINT WM_DESTROY = 0x0002;
 inline constexpr UINT WM_MOVE = 0x0003;
-inline constexpr UINT WM_SIZE = 0x0005;       // wParam SIZE_*, lParam MakeLParam(width, height)
+inline constexpr UINT WM_SIZE = 0x0005; // wParam SIZE_*, lParam MakeLParam(width, height)
 inline constexpr UINT WM_ACTIVATE = 0x0006;
 inline constexpr UINT WM_SETFOCUS = 0x0007;
 inline constexpr UINT WM_KILLFOCUS = 0x0008;
-inline constexpr UINT WM_ENABLE = 0x000A;     // wParam 1 enabled, 0 disabled
+inline constexpr UINT WM_ENABLE = 0x000A; // wParam 1 enabled, 0 disabled
 inline constexpr UINT WM_SETTEXT = 0x000C;
 inline constexpr UINT WM_PAINT = 0x000F;
 inline constexpr UINT WM_CLOSE = 0x0010;
-inline constexpr UINT WM_QUIT = 0x0012;       // wParam: exit code
-inline constexpr UINT WM_SHOWWINDOW = 0x0018; // wParam 1 shown, 0 hidden
-inline constexpr UINT WM_NOTIFY = 0x004E;     // wParam control id, lParam const NotifyHeader*
-inline constexpr UINT WM_INITDIALOG = 0x0110; // lParam: the value given to Dialog::Create/DoModal
-inline constexpr UINT WM_COMMAND = 0x0111;    // wParam MakeWParam(id, code), lParam control handle
-inline constexpr UINT WM_SYSCOMMAND = 0x0112; // wParam SC_*
-inline constexpr UINT WM_TIMER = 0x0113;      // wParam timer id
+inline constexpr UINT WM_QUIT = 0x0012;          // wParam: exit code
+inline constexpr UINT WM_SHOWWINDOW = 0x0018;    // wParam 1 shown, 0 hidden
+inline constexpr UINT WM_NOTIFY = 0x004E;        // wParam control id, lParam const NotifyHeader*
+inline constexpr UINT WM_INITDIALOG = 0x0110;    // lParam: the value given to Dialog::Create/DoModal
+inline constexpr UINT WM_COMMAND = 0x0111;       // wParam MakeWParam(id, code), lParam control handle
+inline constexpr UINT WM_SYSCOMMAND = 0x0112;    // wParam SC_*
+inline constexpr UINT WM_TIMER = 0x0113;         // wParam timer id
 inline constexpr UINT WM_LBUTTONDOWN = 0x0201;   // 513
 inline constexpr UINT WM_LBUTTONDBLCLK = 0x0203; // 515
 inline constexpr UINT WM_RBUTTONUP = 0x0205;     // 517

@@ -7,14 +7,18 @@ namespace plat {
 
 using namespace detail;
 
-ThreadId CurrentThreadId() { return CurrentQueue()->Id; }
+ThreadId CurrentThreadId() {
+    return CurrentQueue()->Id;
+}
 
 bool GetMessage(Msg& msg) {
     CurrentQueue()->Next(msg, true);
     return msg.Message != WM_QUIT;
 }
 
-bool PeekMessage(Msg& msg) { return CurrentQueue()->Next(msg, false); }
+bool PeekMessage(Msg& msg) {
+    return CurrentQueue()->Next(msg, false);
+}
 
 LRESULT DispatchMessage(const Msg& msg) {
     if (!msg.Hwnd)
@@ -50,7 +54,9 @@ LRESULT SendMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     return SendToThread(owner, Msg{hwnd, message, wParam, lParam}, {});
 }
 
-bool InSendMessage() { return CurrentQueue()->InSendMessage(); }
+bool InSendMessage() {
+    return CurrentQueue()->InSendMessage();
+}
 
 UINT SetTimer(HWND hwnd, UINT id, std::uint32_t elapseMs) {
     auto queue = FindQueue(OwnerOf(hwnd));

@@ -15,10 +15,10 @@
 namespace plat {
 
 struct ControlTemplate {
-    int Id = -1;       // -1: a control the program never addresses (a label)
+    int Id = -1; // -1: a control the program never addresses (a label)
     ControlKind Kind = ControlKind::Label;
-    std::string Text;  // GBK
-    Rect Bounds;       // dialog units: left, top, right, bottom
+    std::string Text; // GBK
+    Rect Bounds;      // dialog units: left, top, right, bottom
     std::uint32_t Style = WS_CHILD | WS_VISIBLE;
     bool Notify = false;        // statics and pictures: report clicks
     bool DefaultButton = false; // Enter presses it
@@ -31,11 +31,10 @@ struct DialogTemplate {
     std::string Caption; // GBK
     int Width = 0;       // dialog units
     int Height = 0;
-    std::uint32_t Style = WS_POPUP;
-    bool Centered = false;
-    std::string FontName; // GBK
-    int FontSize = 9;     // points
-    int Icon = 0;         // icon resource of the window
+    std::uint32_t Style = WS_POPUP; // DS_CENTER: centred in the work area
+    std::string FontName;           // GBK
+    int FontSize = 9;               // points
+    int Icon = 0;                   // icon resource of the window
     std::vector<ControlTemplate> Controls;
 };
 

@@ -11,9 +11,9 @@
 namespace plat {
 
 struct StatusPane {
-    int Id = 0;      // the indicator id
-    int Width = 100; // pixels; -1 takes the rest
-    std::string Text; // GBK
+    int Id = 0;        // the indicator id
+    int Width = 100;   // pixels; -1 takes the rest
+    std::string Text;  // GBK
     Colour TextColour; // black by default
 };
 

@@ -51,9 +51,13 @@ bool Thread::PostThreadMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     return plat::PostThreadMessage(Id(), message, wParam, lParam);
 }
 
-bool Thread::WaitForEnd(std::uint32_t timeoutMs) { return Ended.Wait(timeoutMs); }
+bool Thread::WaitForEnd(std::uint32_t timeoutMs) {
+    return Ended.Wait(timeoutMs);
+}
 
-bool Thread::Running() const { return Os.joinable() && !Ended.IsSet(); }
+bool Thread::Running() const {
+    return Os.joinable() && !Ended.IsSet();
+}
 
 void Thread::QuitAndJoin(int exitCode) {
     if (!Os.joinable())
@@ -69,8 +73,12 @@ void Thread::Detach() {
         Os.detach();
 }
 
-int Thread::RunMessageLoopOnThread() { return RunMessageLoop(); }
+int Thread::RunMessageLoopOnThread() {
+    return RunMessageLoop();
+}
 
-FunctionThread::~FunctionThread() { QuitAndJoin(); }
+FunctionThread::~FunctionThread() {
+    QuitAndJoin();
+}
 
 } // namespace plat

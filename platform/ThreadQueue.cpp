@@ -147,8 +147,8 @@ void ThreadQueue::SetTimer(HWND hwnd, UINT id, std::uint32_t periodMs) {
 
 bool ThreadQueue::KillTimer(HWND hwnd, UINT id) {
     std::lock_guard lock(Mutex);
-    auto found =
-        std::find_if(Timers.begin(), Timers.end(), [&](const Timer& t) { return t.Hwnd == hwnd && t.Id == id; });
+    auto found = std::find_if(Timers.begin(), Timers.end(),
+                              [&](const Timer& t) { return t.Hwnd == hwnd && t.Id == id; });
     if (found == Timers.end())
         return false;
     Timers.erase(found);

@@ -85,7 +85,9 @@ bool Window::CreateEx(const CreateParams& params) {
     return Hwnd.Value != 0;
 }
 
-bool Window::DestroyWindow() { return Hwnd && plat::DestroyWindow(Hwnd); }
+bool Window::DestroyWindow() {
+    return Hwnd && plat::DestroyWindow(Hwnd);
+}
 
 LRESULT Window::SendMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     return plat::SendMessage(Hwnd, message, wParam, lParam);
@@ -95,7 +97,9 @@ bool Window::PostMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     return plat::PostMessage(Hwnd, message, wParam, lParam);
 }
 
-LRESULT Window::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) { return Default(message, wParam, lParam); }
+LRESULT Window::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    return Default(message, wParam, lParam);
+}
 
 LRESULT Window::Default(UINT message, WPARAM wParam, LPARAM) {
     switch (message) {
@@ -104,11 +108,20 @@ LRESULT Window::Default(UINT message, WPARAM wParam, LPARAM) {
         return 0;
     case WM_SYSCOMMAND:
         switch (wParam & 0xFFF0) {
-        case SC_MINIMIZE: ShowWindow(Hwnd, SW_MINIMIZE); break;
-        case SC_MAXIMIZE: ShowWindow(Hwnd, SW_SHOWMAXIMIZED); break;
-        case SC_RESTORE: ShowWindow(Hwnd, SW_RESTORE); break;
-        case SC_CLOSE: SendMessage(WM_CLOSE); break;
-        default: break;
+        case SC_MINIMIZE:
+            ShowWindow(Hwnd, SW_MINIMIZE);
+            break;
+        case SC_MAXIMIZE:
+            ShowWindow(Hwnd, SW_SHOWMAXIMIZED);
+            break;
+        case SC_RESTORE:
+            ShowWindow(Hwnd, SW_RESTORE);
+            break;
+        case SC_CLOSE:
+            SendMessage(WM_CLOSE);
+            break;
+        default:
+            break;
         }
         return 0;
     default:
@@ -150,10 +163,11 @@ bool DestroyWindow(HWND hwnd) {
                 tree.insert(tree.end(), r->Children.begin(), r->Children.end());
         }
         WindowRecord* record = Find(model, hwnd);
-        announce = record->Kind == Special::None && !(record->State.Style & WS_CHILD) &&
-                   VisibleLocked(model, hwnd);
+        announce =
+            record->Kind == Special::None && !(record->State.Style & WS_CHILD) && VisibleLocked(model, hwnd);
         if (announce)
-            line = "window closed " + GbkToUtf8Lossy(record->State.ClassName) + " " + QuoteText(record->State.Text);
+            line = "window closed " + GbkToUtf8Lossy(record->State.ClassName) + " " +
+                   QuoteText(record->State.Text);
     }
     for (HWND w : tree)
         CallWindowProcedure(w, WM_DESTROY, 0, 0);

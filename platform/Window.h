@@ -35,6 +35,9 @@ inline constexpr std::uint32_t WS_TABSTOP = 0x00010000;
 inline constexpr std::uint32_t WS_MINIMIZEBOX = 0x00020000;
 inline constexpr std::uint32_t WS_MAXIMIZEBOX = 0x00010000;
 inline constexpr std::uint32_t WS_OVERLAPPEDWINDOW = 0x00CF0000;
+inline constexpr std::uint32_t DS_MODALFRAME = 0x00000080;  // dialogs
+inline constexpr std::uint32_t DS_CENTER = 0x00000800;      // dialogs: centred in the work area
+inline constexpr std::uint32_t ES_AUTOHSCROLL = 0x00000080; // edits: scroll horizontally
 
 // ShowWindow commands.
 inline constexpr int SW_HIDE = 0;
@@ -82,9 +85,9 @@ public:
     struct CreateParams {
         std::string Title; // GBK
         std::uint32_t Style = WS_OVERLAPPEDWINDOW;
-        Rect Bounds;       // pixels; for a child, relative to the parent
-        HWND Parent;       // owner of a top-level window, parent of a child
-        int Id = 0;        // control id of a child
+        Rect Bounds; // pixels; for a child, relative to the parent
+        HWND Parent; // owner of a top-level window, parent of a child
+        int Id = 0;  // control id of a child
     };
 
     // Creates the window on the calling thread and sends it WM_CREATE; false (and no window) when
@@ -123,7 +126,7 @@ HWND CreateControl(HWND parent, ControlKind kind, int id, std::string_view gbkTe
 // Window operations. Any thread may call them (see above); they fail with false / empty results when
 // the window does not exist.
 bool IsWindow(HWND hwnd);
-bool DestroyWindow(HWND hwnd); // on the owner thread only
+bool DestroyWindow(HWND hwnd);             // on the owner thread only
 bool ShowWindow(HWND hwnd, int swCommand); // returns whether it was visible before
 bool IsWindowVisible(HWND hwnd);           // it and all its parents are shown
 bool EnableWindow(HWND hwnd, bool enable); // returns whether it was disabled before

@@ -105,7 +105,24 @@ std::string MaskedText(const WindowState& state) {
     return QuoteText(stars);
 }
 
-std::vector<std::string> ListLines(HWND list) {
+bool Mutate(HWND hwnd, Change what, const std::function<bool(WindowRecord&)>& change,
+            const std::function<std::string(Model&, const WindowRecord&)>& describe) {
+    return OnOwner(hwnd, [&] {
+        std::string line;
+        {
+            Model& model = TheModel();
+            std::lock_guard lock(model.Mutex);
+            WindowRecord* r = Find(model, hwnd);
+            if (!r || !change(*r))
+                return;
+            if (r->Kind == Special::None && VisibleLocked(model, hwnd))
+                line = describe(model, *r);
+        }
+        Announce(hwnd, what, line);
+    });
+}
+
+std::vector<std::string> ListLines(HWND list, int first, int last) {
     Model& model = TheModel();
     std::lock_guard lock(model.Mutex);
     std::vector<std::string> lines;
@@ -118,7 +135,10 @@ std::vector<std::string> ListLines(HWND list) {
         lines.push_back("list empty " + name + " " + QuoteText(data.EmptyText));
         return lines;
     }
-    for (std::size_t row = 0; row < data.Rows.size(); ++row) {
+    const std::size_t from = first < 0 ? 0 : static_cast<std::size_t>(first);
+    const std::size_t to =
+        last < 0 ? data.Rows.size() : std::min(data.Rows.size(), static_cast<std::size_t>(last) + 1);
+    for (std::size_t row = from; row < to; ++row) {
         std::string line = "list row " + name + " " + std::to_string(row);
         for (std::size_t column = 0; column < data.Rows[row].size(); ++column) {
             if (column < data.Columns.size() && data.Columns[column].Width == 0)
@@ -135,7 +155,9 @@ std::string PaneLine(const std::string& barName, int index, const StatusPane& pa
            Hex(pane.TextColour);
 }
 
-std::string ColourText(Colour c) { return Hex(c); }
+std::string ColourText(Colour c) {
+    return Hex(c);
+}
 
 std::vector<std::string> SnapshotLines(HWND topLevel) {
     std::vector<std::string> lines;
@@ -166,7 +188,8 @@ std::vector<std::string> SnapshotLines(HWND topLevel) {
                 if (s.Kind == ControlKind::StatusBar) {
                     for (std::size_t i = 0; i < record->Panes.size(); ++i) {
                         if (!record->Panes[i].Text.empty())
-                            lines.push_back(PaneLine(NameLocked(model, current), static_cast<int>(i), record->Panes[i]));
+                            lines.push_back(
+                                PaneLine(NameLocked(model, current), static_cast<int>(i), record->Panes[i]));
                     }
                 }
                 if (s.Kind == ControlKind::ListView)

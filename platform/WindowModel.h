@@ -71,6 +71,7 @@ struct WindowRecord {
     std::optional<Menu> MenuBar;
     std::filesystem::path BackgroundFile;
     int BackgroundBitmap = 0;
+    UINT BoxType = 0;    // message boxes: MB_* type
     int ModalAnswer = 0; // special boxes: the answer, once given
     bool Answered = false;
     std::optional<OpenFileResult> FileAnswer;
@@ -96,7 +97,8 @@ HWND TopLevelOf(Model& model, HWND hwnd);
 bool VisibleLocked(Model& model, HWND hwnd);
 
 // Reads one record under the lock; nullopt when the window does not exist.
-template <class F> auto Read(HWND hwnd, F f) -> std::optional<decltype(f(std::declval<const WindowRecord&>()))> {
+template <class F>
+auto Read(HWND hwnd, F f) -> std::optional<decltype(f(std::declval<const WindowRecord&>()))> {
     Model& model = TheModel();
     std::lock_guard lock(model.Mutex);
     if (const WindowRecord* record = Find(model, hwnd))
@@ -118,6 +120,12 @@ bool PostToOwner(HWND hwnd, std::function<void()> work);
 std::string EventName(HWND hwnd);
 std::string NameLocked(Model& model, HWND hwnd); // the caller holds the model mutex
 
+// Changes a record on the window's thread. When `change` reports a change and the window can be seen,
+// logs the line `describe` builds (under the model mutex; it may return "" for no line), and tells the
+// backend. False when the window does not exist.
+bool Mutate(HWND hwnd, Change what, const std::function<bool(WindowRecord&)>& change,
+            const std::function<std::string(Model&, const WindowRecord&)>& describe);
+
 // Tells the backend and logs `line` (when not empty). No model lock may be held.
 void Announce(HWND hwnd, Change what, const std::string& line);
 
@@ -130,8 +138,9 @@ std::string ColourText(Colour colour);
 // Lines describing what a person sees of a newly shown top-level window's controls.
 std::vector<std::string> SnapshotLines(HWND topLevel);
 
-// A list's visible cells as event lines.
-std::vector<std::string> ListLines(HWND list);
+// A list's visible cells of rows first..last (all with -1, -1) as event lines; "list empty" when it
+// has no rows.
+std::vector<std::string> ListLines(HWND list, int first = -1, int last = -1);
 
 // Creates a record on the calling thread; the caller fills it in `init` (under the lock).
 HWND NewRecord(HWND parent, const std::function<void(WindowRecord&)>& init);

@@ -15,14 +15,19 @@ namespace {
 
 const char* StateWord(ShowState s) {
     switch (s) {
-    case ShowState::Minimized: return "minimized";
-    case ShowState::Maximized: return "maximized";
-    case ShowState::Normal: break;
+    case ShowState::Minimized:
+        return "minimized";
+    case ShowState::Maximized:
+        return "maximized";
+    case ShowState::Normal:
+        break;
     }
     return "restored";
 }
 
-bool IsTopLevel(const WindowRecord& r) { return !(r.State.Style & WS_CHILD); }
+bool IsTopLevel(const WindowRecord& r) {
+    return !(r.State.Style & WS_CHILD);
+}
 
 // "window VERB CLASS "title"" for a top-level window, "control VERB NAME" for the others.
 // The caller holds the model mutex.
@@ -45,13 +50,23 @@ bool ShowOnOwner(HWND hwnd, int command) {
         wasShown = r->State.Shown;
         before = after = r->State.Show;
         switch (command) {
-        case SW_HIDE: shown = false; break;
+        case SW_HIDE:
+            shown = false;
+            break;
         case SW_SHOWNORMAL:
-        case SW_RESTORE: shown = true, after = ShowState::Normal; break;
+        case SW_RESTORE:
+            shown = true, after = ShowState::Normal;
+            break;
         case SW_SHOWMINIMIZED:
-        case SW_MINIMIZE: shown = true, after = ShowState::Minimized; break;
-        case SW_SHOWMAXIMIZED: shown = true, after = ShowState::Maximized; break;
-        default: shown = true; break;
+        case SW_MINIMIZE:
+            shown = true, after = ShowState::Minimized;
+            break;
+        case SW_SHOWMAXIMIZED:
+            shown = true, after = ShowState::Maximized;
+            break;
+        default:
+            shown = true;
+            break;
         }
         if (!IsTopLevel(*r))
             after = before;
@@ -100,29 +115,21 @@ bool ShowOnOwner(HWND hwnd, int command) {
     return wasShown;
 }
 
-// Changes one field on the owner thread; logs `verb rest` when the window can be seen and the value
-// changed. `change` returns false when nothing changed.
-template <class F>
+// Mutate with a line built from the record.
 bool ChangeOnOwner(HWND hwnd, Change what, const std::function<std::string(const WindowRecord&)>& describe,
-                   F change) {
-    return OnOwner(hwnd, [&] {
-        std::string line;
-        {
-            Model& model = TheModel();
-            std::lock_guard lock(model.Mutex);
-            WindowRecord* r = Find(model, hwnd);
-            if (!r || !change(*r))
-                return;
-            if (r->Kind == Special::None && VisibleLocked(model, hwnd))
-                line = describe(*r);
-        }
-        Announce(hwnd, what, line);
-    });
+                   const std::function<bool(WindowRecord&)>& change) {
+    return Mutate(hwnd, what, change, [&](Model&, const WindowRecord& r) { return describe(r); });
 }
 
 } // namespace
 
-bool IsWindow(HWND hwnd) { return Read(hwnd, [](const WindowRecord&) { return true; }).has_value(); }
+std::optional<WindowState> GetWindowState(HWND hwnd) {
+    return Read(hwnd, [](const WindowRecord& r) { return r.State; });
+}
+
+bool IsWindow(HWND hwnd) {
+    return Read(hwnd, [](const WindowRecord&) { return true; }).has_value();
+}
 
 bool ShowWindow(HWND hwnd, int swCommand) {
     bool wasShown = false;
@@ -141,9 +148,7 @@ bool EnableWindow(HWND hwnd, bool enable) {
     bool changed = false;
     ChangeOnOwner(
         hwnd, Change::Enabled,
-        [&](const WindowRecord& r) {
-            return Line(r, hwnd, "enabled", enable ? "1" : "0");
-        },
+        [&](const WindowRecord& r) { return Line(r, hwnd, "enabled", enable ? "1" : "0"); },
         [&](WindowRecord& r) {
             wasDisabled = !r.State.Enabled;
             changed = r.State.Enabled != enable;
@@ -160,11 +165,13 @@ bool IsWindowEnabled(HWND hwnd) {
 }
 
 bool IsIconic(HWND hwnd) {
-    return Read(hwnd, [](const WindowRecord& r) { return r.State.Show == ShowState::Minimized; }).value_or(false);
+    return Read(hwnd, [](const WindowRecord& r) { return r.State.Show == ShowState::Minimized; })
+        .value_or(false);
 }
 
 bool IsZoomed(HWND hwnd) {
-    return Read(hwnd, [](const WindowRecord& r) { return r.State.Show == ShowState::Maximized; }).value_or(false);
+    return Read(hwnd, [](const WindowRecord& r) { return r.State.Show == ShowState::Maximized; })
+        .value_or(false);
 }
 
 bool SetWindowText(HWND hwnd, std::string_view gbkText) {
@@ -207,7 +214,8 @@ bool MoveWindow(HWND hwnd, const Rect& bounds) {
             return before != bounds;
         });
     if (done && (before.Width() != bounds.Width() || before.Height() != bounds.Height()))
-        SendToThread(OwnerOf(hwnd), Msg{hwnd, WM_SIZE, SIZE_RESTORED, MakeLParam(bounds.Width(), bounds.Height())}, {});
+        SendToThread(OwnerOf(hwnd),
+                     Msg{hwnd, WM_SIZE, SIZE_RESTORED, MakeLParam(bounds.Width(), bounds.Height())}, {});
     return done;
 }
 
@@ -296,12 +304,16 @@ HWND GetTopLevel(HWND hwnd) {
     return TopLevelOf(model, hwnd);
 }
 
-ThreadId GetWindowThreadId(HWND hwnd) { return OwnerOf(hwnd); }
+ThreadId GetWindowThreadId(HWND hwnd) {
+    return OwnerOf(hwnd);
+}
 
 bool SetWindowIcon(HWND hwnd, int iconId) {
     return ChangeOnOwner(
         hwnd, Change::Icon,
-        [&](const WindowRecord& r) { return IsTopLevel(r) ? Line(r, hwnd, "icon", std::to_string(iconId)) : ""; },
+        [&](const WindowRecord& r) {
+            return IsTopLevel(r) ? Line(r, hwnd, "icon", std::to_string(iconId)) : "";
+        },
         [&](WindowRecord& r) {
             const bool changed = r.State.Icon != iconId;
             r.State.Icon = iconId;
@@ -320,10 +332,11 @@ bool SetProp(HWND hwnd, std::string_view name, std::intptr_t value) {
 }
 
 std::intptr_t GetProp(HWND hwnd, std::string_view name) {
-    return Read(hwnd, [&](const WindowRecord& r) -> std::intptr_t {
-               auto found = r.Props.find(name);
-               return found == r.Props.end() ? 0 : found->second;
-           })
+    return Read(hwnd,
+                [&](const WindowRecord& r) -> std::intptr_t {
+                    auto found = r.Props.find(name);
+                    return found == r.Props.end() ? 0 : found->second;
+                })
         .value_or(0);
 }
 
@@ -395,6 +408,8 @@ bool SetDlgItemText(HWND parent, int id, std::string_view gbkText) {
     return SetWindowText(GetDlgItem(parent, id), gbkText);
 }
 
-std::string GetDlgItemText(HWND parent, int id) { return GetWindowText(GetDlgItem(parent, id)); }
+std::string GetDlgItemText(HWND parent, int id) {
+    return GetWindowText(GetDlgItem(parent, id));
+}
 
 } // namespace plat

@@ -19,10 +19,10 @@ namespace plat::headless {
 struct Action {
     enum class Kind { Type, Click, Check, Menu, Tray, Close, Minimize, Answer, Wait, Sleep, Quit };
     Kind What = Kind::Quit;
-    int Line = 0;          // in the script, from 1
-    std::string Window;    // GBK: a class name or an exact title
-    int Id = 0;            // control id, menu command, tray mouse message, check state
-    std::string Text;      // GBK: typed text, answer; UTF-8 for a wait's pattern
+    int Line = 0;             // in the script, from 1
+    std::string Window;       // GBK: a class name or an exact title
+    int Id = 0;               // control id, menu command, tray mouse message, check state
+    std::string Text;         // GBK: typed text, answer; UTF-8 for a wait's pattern
     std::uint32_t Millis = 0; // sleep, or a wait's time-out
 };
 
