@@ -103,6 +103,11 @@ void ManualClock::SetWallTime(WallMillis wall) {
     Wall = wall;
 }
 
+std::size_t ManualClock::WaitingThreads() const {
+    std::lock_guard guard(Mutex);
+    return Waiters.size();
+}
+
 const Clock& GetClock() {
     const Clock* clock = Installed.load();
     return clock ? *clock : TheRealClock();

@@ -59,6 +59,9 @@ public:
     void Advance(Millis by);
     void SetWallTime(WallMillis wall);
 
+    // How many threads wait on this clock now (a test advances once the thread it drives is waiting).
+    std::size_t WaitingThreads() const;
+
 private:
     struct Waiter;
     mutable std::mutex Mutex; // guards NowMs, Wall and Waiters
