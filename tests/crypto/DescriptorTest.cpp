@@ -7,7 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <optional>
+#include <thread>
+#include <vector>
 
 using namespace Tessal::Security::Cryptography;
 using namespace CryptoTest;
@@ -248,4 +251,21 @@ TEST(Descriptor, KeyWithoutIVUsesTheAlgorithmsOwnIV) {
     const std::string back = DecryptString(EncryptString(plain, "DES(58302614)"), "DES(58302614)");
     ASSERT_EQ(back.size(), plain.size());
     EXPECT_EQ(back.substr(8), plain.substr(8));
+}
+
+TEST(Descriptor, ThreadsShareNothingButTheCiphers) {
+    // The first cipher request of the process may come from several threads at once.
+    std::vector<std::thread> threads;
+    std::atomic<int> wrong{0};
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([t, &wrong] {
+            for (int i = 0; i < 50; ++i) {
+                const std::string plain = "thread " + std::to_string(t) + " call " + std::to_string(i);
+                if (DecryptString(EncryptString(plain)) != plain)
+                    ++wrong;
+            }
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(wrong, 0);
 }
