@@ -1,6 +1,7 @@
 #pragma once
 // The cipher of remembered credentials: AES-128-CBC, an IV of 16 zero bytes, PKCS#7 padding, and the
 // MD5 digest of CredentialKeyText as key. Inputs and outputs are byte strings of at most 256 bytes.
+#include <cstddef>
 #include <string>
 #include <string_view>
 
