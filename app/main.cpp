@@ -1,6 +1,63 @@
-#include <cstdio>
+// The client's entry: picks the backend, loads the built-in resources and runs the main thread's
+// message loop. Usage: quillon [--headless] [--script FILE|-] [--trace]
+#include "platform/MessageLoop.h"
+#include "platform/Process.h"
+#include "platform/headless/Headless.h"
+#include "resources/Resources.h"
 
-int main() {
-    std::puts("quillon: the client is being built up; nothing to show yet.");
-    return 0;
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace {
+
+struct CommandLine {
+    bool Headless = false;
+    bool Trace = false;
+    std::optional<std::filesystem::path> Script;
+};
+
+constexpr const char* Usage = "usage: quillon [--headless] [--script FILE|-] [--trace]\n";
+
+std::optional<CommandLine> Parse(int argc, char** argv) {
+    CommandLine line;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--headless") == 0) {
+            line.Headless = true;
+        } else if (std::strcmp(argv[i], "--trace") == 0) {
+            line.Trace = true;
+        } else if (std::strcmp(argv[i], "--script") == 0 && i + 1 < argc) {
+            line.Script = argv[++i];
+        } else {
+            return std::nullopt;
+        }
+    }
+    return line;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    auto line = Parse(argc, argv);
+    if (!line) {
+        std::fputs(Usage, stderr);
+        return 2;
+    }
+    if (auto loaded = resources::LoadProgramResources(); !loaded) {
+        std::fprintf(stderr, "quillon: %s\n", loaded.GetError().Message.c_str());
+        return 1;
+    }
+    // The desktop backend joins here when it is built; until then, and whenever there is no display,
+    // the program runs headless.
+    plat::headless::Options options;
+    options.Script = line->Script;
+    options.Trace = line->Trace;
+    plat::headless::Session session(options);
+    if (auto started = session.Start(); !started) {
+        std::fprintf(stderr, "quillon: %s\n", started.GetError().Message.c_str());
+        return 2;
+    }
+    if (!line->Script)
+        plat::ExitProcess(0); // nothing to drive the program yet: it has no windows of its own so far
+    plat::ExitProcess(plat::RunMessageLoop());
 }

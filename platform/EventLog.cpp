@@ -94,10 +94,18 @@ std::optional<std::string> EventRecorder::WaitFor(const std::regex& pattern, std
                 return Recorded[next];
             }
         }
-        if (GetClock().Now() >= deadline)
+        if (Interrupted || GetClock().Now() >= deadline)
             return std::nullopt;
         GetClock().WaitUntil(Changed, lock, deadline);
     }
+}
+
+void EventRecorder::Interrupt() {
+    {
+        std::lock_guard lock(Mutex);
+        Interrupted = true;
+    }
+    Changed.notify_all();
 }
 
 std::vector<std::string> EventRecorder::Lines() const {

@@ -48,14 +48,17 @@ public:
     // Every line so far, read or not.
     std::vector<std::string> Lines() const;
     bool Contains(const std::regex& pattern) const;
+    // Ends the current wait and every later one at once (nullopt), for a reader that is stopping.
+    void Interrupt();
 
 private:
     void Add(std::string_view line);
 
-    mutable std::mutex Mutex; // guards Recorded and Cursor
+    mutable std::mutex Mutex; // guards Recorded, Cursor and Interrupted
     std::condition_variable Changed;
     std::vector<std::string> Recorded;
     std::size_t Cursor = 0;
+    bool Interrupted = false;
     EventSinkId Sink;
 };
 

@@ -21,8 +21,9 @@ struct Action {
     Kind What = Kind::Quit;
     int Line = 0;             // in the script, from 1
     std::string Window;       // GBK: a class name or an exact title
-    int Id = 0;               // control id, menu command, tray mouse message, check state
-    std::string Text;         // GBK: typed text, answer; UTF-8 for a wait's pattern
+    int Id = 0;               // control id, menu command, tray mouse message
+    int Value = 0;            // check state
+    std::string Text;         // GBK for typed text; UTF-8 for an answer and a wait's pattern
     std::uint32_t Millis = 0; // sleep, or a wait's time-out
 };
 
@@ -39,8 +40,12 @@ public:
     void ShowMessageBox(const MessageBoxRequest& request) override;
     void ShowFileDialog(const FileDialogRequest& request) override;
 
-    // `answer TEXT`: given to the open box or dialog if one waits, else kept for the next one.
-    Status Answer(const std::string& gbkText);
+    // `answer TEXT` (UTF-8): given to the open box or dialog if one waits, else kept for the next one.
+    // An error when the answer does not fit the box (a button it does not have).
+    Status Answer(const std::string& utf8Text);
+
+    // Reports an answer kept for later that did not fit the box it was given to.
+    void OnAnswerError(std::function<void(const std::string& message)> report);
 
 private:
     struct State;
@@ -54,8 +59,9 @@ struct Options {
     // What the script's `quit` does (the program's own exit, e.g. its tray menu's exit command).
     // Default: post WM_QUIT to the thread that started the session.
     std::function<void()> Quit;
-    // Called when the script has ended, after its last action; the default ends the process
-    // (ExitProcess(0), or 2 after a script error).
+    // Called when the script has ended, after its last action (0) or at its first error (2). The
+    // default: after an error, end the process at once; otherwise ask the program to quit (unless the
+    // script's last action did), give it 10 s to end by itself, then end the process.
     std::function<void(int exitCode)> Ended;
 };
 
