@@ -3,41 +3,17 @@
 #include "quote/NodeRecords.h"
 #include "quote/Packets.h"
 #include "tests/quote/TestBytes.h"
+#include "tests/support/ToolRun.h"
 
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 using namespace quote;
+using testsupport::ToolRun;
 
 namespace {
 
-struct ToolRun {
-    int Status = -1;
-    std::vector<std::string> Lines;
-};
-
 ToolRun RunFrames(const std::string& capture, const std::string& args) {
-    const auto path = std::filesystem::temp_directory_path() / ("quillon-frames-" + std::to_string(getpid()));
-    std::ofstream(path, std::ios::binary) << capture;
-    const std::string command = std::string(QUILLON_TOOL) + " frames " + args + " < " + path.string();
-    ToolRun run;
-    FILE* out = popen(command.c_str(), "r");
-    if (!out)
-        return run;
-    std::string text;
-    char buffer[4096];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, out)) > 0;)
-        text.append(buffer, n);
-    const int status = pclose(out);
-    run.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    std::filesystem::remove(path);
-    for (std::size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
-        run.Lines.push_back(text.substr(start, end - start));
-    return run;
+    return testsupport::RunTool("frames " + args, capture);
 }
 
 std::string Frame(std::string_view packet) {
