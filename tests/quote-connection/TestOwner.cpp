@@ -1,0 +1,151 @@
+#include "tests/quote-connection/TestOwner.h"
+
+#include "platform/MessageLoop.h"
+#include "quote/QuoteMessages.h"
+
+#include <algorithm>
+#include <atomic>
+#include <thread>
+
+namespace {
+
+constexpr plat::UINT WM_RUN_WORK = plat::WM_USER + 900;     // lParam: const std::function<void()>*
+constexpr plat::UINT WM_PUMP_TIMEOUT = plat::WM_USER + 901; // thread message; wParam: the pump's number
+
+plat::Window::CreateParams Hidden(const char* title) {
+    plat::Window::CreateParams params;
+    params.Title = title;
+    params.Style = plat::WS_POPUP;
+    return params;
+}
+
+} // namespace
+
+TestMainWindow::TestMainWindow() : Window("CMainFrame") {
+    CreateEx(Hidden("main"));
+}
+
+plat::LRESULT TestMainWindow::WindowProc(plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam) {
+    if (message == quote::WMU_SH_INDEX || message == quote::WMU_SZ_INDEX ||
+        message == quote::WMU_SIGNOFF_DONE)
+        Messages.push_back(message);
+    return Window::WindowProc(message, wParam, lParam);
+}
+
+TestOwner::TestOwner(CSettings& settings, quote::CMySocket& socket)
+    : Window("CLoginDlgV2"), CLoginOwner(settings, socket) {
+    CreateEx(Hidden("login"));
+    BecomeSocketOwner();
+}
+
+TestOwner::~TestOwner() {
+    DestroyWindow();
+}
+
+plat::LRESULT TestOwner::WindowProc(plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam) {
+    switch (message) {
+    case quote::WMU_SOCKET_EVENT:
+        Record("SocketEvent " + std::to_string(wParam) + " " +
+               (wParam == quote::SocketKicked && lParam != 0
+                    ? std::string(reinterpret_cast<const char*>(lParam))
+                    : std::to_string(lParam)));
+        if (Route)
+            OnSocketEvent(wParam, lParam);
+        return 0;
+    case quote::WMU_SESSION_CHECK:
+        OnSessionCheck(wParam);
+        return 0;
+    case plat::WM_TIMER:
+        if (wParam == quote::ID_LOGIN_WAIT)
+            OnLoginWaitTimer();
+        else if (wParam == quote::ID_HEARTBEAT)
+            OnHeartbeatTimer();
+        return 0;
+    case WM_RUN_WORK:
+        (*reinterpret_cast<const std::function<void()>*>(lParam))();
+        return 0;
+    default:
+        return Window::WindowProc(message, wParam, lParam);
+    }
+}
+
+void TestOwner::Record(std::string event) {
+    {
+        std::lock_guard lock(Mutex);
+        Log.push_back(std::move(event));
+    }
+    Changed.notify_all();
+}
+
+std::vector<std::string> TestOwner::Events() const {
+    std::lock_guard lock(Mutex);
+    return Log;
+}
+
+int TestOwner::Count(const std::string& event) const {
+    std::lock_guard lock(Mutex);
+    return static_cast<int>(std::count(Log.begin(), Log.end(), event));
+}
+
+void TestOwner::ClearEvents() {
+    std::lock_guard lock(Mutex);
+    Log.clear();
+}
+
+bool TestOwner::WaitFor(const std::function<bool(const std::vector<std::string>&)>& done, int timeoutMs) {
+    std::unique_lock lock(Mutex);
+    return Changed.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return done(Log); });
+}
+
+void TestOwner::Run(const std::function<void()>& work) {
+    plat::SendMessage(GetSafeHwnd(), WM_RUN_WORK, 0, reinterpret_cast<plat::LPARAM>(&work));
+}
+
+void PumpPending() {
+    plat::Msg msg;
+    while (plat::PeekMessage(msg))
+        plat::DispatchMessage(msg);
+}
+
+bool PumpUntil(const std::function<bool()>& done, int timeoutMs) {
+    if (done())
+        return true;
+    plat::Msg msg;
+    while (plat::PeekMessage(msg)) {
+        plat::DispatchMessage(msg);
+        if (done())
+            return true;
+    }
+    static std::atomic<plat::WPARAM> pumps{0};
+    const plat::WPARAM number = ++pumps;
+    const plat::ThreadId self = plat::CurrentThreadId();
+    std::mutex mutex;
+    std::condition_variable finishedChanged;
+    bool finished = false; // guarded by mutex
+    // Wakes the pump once the time is up, in real time whatever clock is installed.
+    std::thread watchdog([&] {
+        std::unique_lock lock(mutex);
+        if (!finishedChanged.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return finished; }))
+            plat::PostThreadMessage(self, WM_PUMP_TIMEOUT, number, 0);
+    });
+    bool result = false;
+    while (plat::GetMessage(msg)) {
+        if (!msg.Hwnd && msg.Message == WM_PUMP_TIMEOUT) {
+            if (msg.WParam == number)
+                break;
+            continue; // a late one of an earlier pump
+        }
+        plat::DispatchMessage(msg);
+        if (done()) {
+            result = true;
+            break;
+        }
+    }
+    {
+        std::lock_guard lock(mutex);
+        finished = true;
+    }
+    finishedChanged.notify_all();
+    watchdog.join();
+    return result;
+}
