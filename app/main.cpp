@@ -1,8 +1,14 @@
-// The client's entry: picks the backend, loads the built-in resources and runs the main thread's
-// message loop. Usage: quillon [--headless] [--script FILE|-] [--trace]
+// The client's entry: picks the backend, loads the built-in resources and runs the application
+// (start-up, the main thread's message loop, shutdown). Usage: quillon [--headless] [--script FILE|-]
+// [--trace]
+#include "app/App.h"
+#include "app/Settings.h"
+#include "app/ShellIds.h"
 #include "platform/MessageLoop.h"
 #include "platform/Process.h"
 #include "platform/headless/Headless.h"
+#include "platform/system/SingleInstance.h"
+#include "quote/MySocket.h"
 #include "resources/Resources.h"
 
 #include <cstdio>
@@ -35,6 +41,13 @@ std::optional<CommandLine> Parse(int argc, char** argv) {
     return line;
 }
 
+// The program's own exit, as the script's `quit` asks for it: the tray menu's exit command.
+void ExitLikeTheTrayMenu(plat::ThreadId mainThread) {
+    const plat::HWND dialog = plat::FindTopLevelWindow("CLoginDlgV2");
+    if (!dialog || !plat::PostMessage(dialog, plat::WM_COMMAND, plat::MakeWParam(ID_TRAY_EXIT, 0), 0))
+        plat::PostThreadMessage(mainThread, plat::WM_QUIT, 0, 0);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -52,12 +65,17 @@ int main(int argc, char** argv) {
     plat::headless::Options options;
     options.Script = line->Script;
     options.Trace = line->Trace;
+    options.Quit = [mainThread = plat::CurrentThreadId()] { ExitLikeTheTrayMenu(mainThread); };
     plat::headless::Session session(options);
     if (auto started = session.Start(); !started) {
         std::fprintf(stderr, "quillon: %s\n", started.GetError().Message.c_str());
         return 2;
     }
-    if (!line->Script)
-        plat::ExitProcess(0); // nothing to drive the program yet: it has no windows of its own so far
-    plat::ExitProcess(plat::RunMessageLoop());
+    auto runtime = plat::RuntimeFolder();
+    if (!runtime) {
+        std::fprintf(stderr, "quillon: %s\n", runtime.GetError().Message.c_str());
+        plat::ExitProcess(1);
+    }
+    CDizUzirUradoApp app(GetSettings(), quote::GetSocket(), *runtime);
+    plat::ExitProcess(app.Run());
 }
