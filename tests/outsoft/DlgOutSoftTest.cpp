@@ -70,6 +70,7 @@ TEST_F(OutSoftDialog, AddedAndRenamedProgramsAreSavedAndShownAgain) {
         p.See("^filedialog shown ");
         p.Answer(""); // the person changes their mind
         p.See("^filedialog cancelled$");
+        p.See("^window enabled CDlgOutSoft 1$");
         p.Click(Dlg, IDC_OUTSOFT_ADD);
         p.See("^filedialog shown ");
         p.Answer(trade);
@@ -112,8 +113,7 @@ TEST_F(OutSoftDialog, DeletingSaysWhatIsMissingAndAnEmptyListSaves) {
         p.See("^list row CDlgOutSoft 1045 1 \"乙\" ");
         p.Click(Dlg, IDC_OUTSOFT_DELETE); // no row has the focus
         p.See("^messagebox shown \"Quillon个股智能跟踪系统\" \"请选择您要删除的软件！\" OK$");
-        p.Answer("OK");
-        p.See("^messagebox answered ");
+        p.Dismiss(Dlg);
         p.FocusRow(Dlg, IDC_OUTSOFT_LIST, 0);
         p.See("^list focus CDlgOutSoft 1045 0$");
         p.Click(Dlg, IDC_OUTSOFT_DELETE);
@@ -122,12 +122,11 @@ TEST_F(OutSoftDialog, DeletingSaysWhatIsMissingAndAnEmptyListSaves) {
         p.See("^list empty CDlgOutSoft 1045 ");
         p.Click(Dlg, IDC_OUTSOFT_DELETE);
         p.See("^messagebox shown \"[^\"]+\" \"您还没有绑定任何软件！\" OK$");
-        p.Answer("OK");
-        p.See("^messagebox answered ");
+        p.Dismiss(Dlg);
         p.FocusRow(Dlg, IDC_OUTSOFT_LIST, 0); // there is no row to focus: the answer is the same
         p.Click(Dlg, IDC_OUTSOFT_DELETE);
         p.See("^messagebox shown \"[^\"]+\" \"您还没有绑定任何软件！\" OK$");
-        p.Answer("OK");
+        p.Dismiss(Dlg);
         p.Click(Dlg, IDC_OUTSOFT_SAVE);
         p.See("^messagebox shown \"[^\"]+\" \"保存设置成功\" OK$");
         p.Answer("OK");
@@ -187,8 +186,7 @@ TEST_F(OutSoftDialog, AFailedSaveKeepsTheDialogOpenAndTheConfigurationAsItWas) {
         p.Click(Dlg, IDC_OUTSOFT_DELETE); // still open, and no message came first
         const std::string box = p.See("^messagebox shown ");
         EXPECT_NE(box.find(Person::Utf8("请选择您要删除的软件！")), std::string::npos) << box;
-        p.Answer("OK");
-        p.See("^messagebox answered ");
+        p.Dismiss(Dlg);
         p.Close(Dlg);
     });
     EXPECT_EQ(result, plat::IDCANCEL);

@@ -69,6 +69,12 @@ public:
     // The next message box's button ("OK", "Cancel", ...) or the next file dialog's path (UTF-8;
     // empty: cancel).
     void Answer(const std::string& utf8) { Must(Backend.Answer(utf8)); }
+    // Answers the open message box and waits until its owner, window class `gbkOwner`, takes input
+    // again.
+    void Dismiss(std::string_view gbkOwner, const std::string& button = "OK") {
+        Answer(button);
+        See("^window enabled " + std::string(gbkOwner) + " 1$");
+    }
 
     static std::string Utf8(std::string_view gbk) { return plat::GbkToUtf8Lossy(gbk); }
 
