@@ -1,11 +1,11 @@
 #include "outsoft/DlgOutSoft.h"
 
 #include "app/Settings.h"
+#include "app/ShellText.h"
 #include "platform/Controls.h"
 #include "platform/FileDialog.h"
 #include "platform/MessageBox.h"
 #include "platform/Text.h"
-#include "platform/Trace.h"
 
 #include <algorithm>
 
@@ -97,8 +97,7 @@ void CDlgOutSoft::OnSave() {
     const plat::Status saved = SaveOutSoft(File, Entries);
     if (!saved) {
         // The dialog stays open with the user's changes; support can read why.
-        auto reason = plat::Utf8ToGbk(saved.GetError().Message);
-        plat::Trace("保存OutSoft.xml失败: " + (reason ? *reason : std::string("?")) + "\n");
+        TraceError("保存OutSoft.xml失败: ", saved.GetError());
         return;
     }
     Tell(GetSafeHwnd(), "保存设置成功");
