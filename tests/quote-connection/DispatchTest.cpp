@@ -41,7 +41,9 @@ protected:
         return bytes ? *bytes : std::string();
     }
 
-    TestMainWindow Main;
+    std::vector<std::string> MainMessages() const { return Owner.EventsStartingWith("MainWindow "); }
+
+    TestMainWindow Main{Owner};
 };
 
 using Events = std::vector<std::string>;
@@ -135,20 +137,20 @@ TEST_F(Dispatch, GuestSignOffReplyRegistersTheNameWhenFlaggedAndCompletesAPendin
     Receive(BuildGuestSignOffReply({0, "ignored"}));
     EXPECT_EQ(Owner.GuestMode, 1);
     EXPECT_FALSE(plat::RegistryKey::Open(FlagsKey)) << "flag 0 changes no setting";
-    EXPECT_TRUE(Main.Messages.empty());
+    EXPECT_TRUE(MainMessages().empty());
 
     Socket.ExitPending = 1;
     Receive(BuildGuestSignOffReply({1, "张三"}));
     EXPECT_EQ(Owner.GuestMode, 0);
-    EXPECT_EQ(Owner.Events(), Events{"RefreshControls"});
+    EXPECT_EQ(Owner.EventsStartingWith("RefreshControls").size(), 1u);
     auto flags = plat::RegistryKey::Open(FlagsKey);
     ASSERT_TRUE(flags);
     EXPECT_EQ(flags->Query("Guest"), plat::RegValue::FromDword(0));
     EXPECT_EQ(flags->Query("RegName"), plat::RegValue::FromString("张三"));
-    EXPECT_EQ(Main.Messages, std::vector<plat::UINT>{WMU_SIGNOFF_DONE});
+    EXPECT_EQ(MainMessages(), Events{"MainWindow 1225"});
 
     Receive(BuildGuestSignOffReply({0, ""})); // flag 0 still completes the exit
-    EXPECT_EQ(Main.Messages.size(), 2u);
+    EXPECT_EQ(MainMessages().size(), 2u);
 }
 
 TEST_F(Dispatch, ConfigurationIsTheOnlyNodeAcceptedBeforeLogin) {
@@ -238,26 +240,26 @@ TEST_F(Dispatch, ReportsGiveTheIndexRecordOfTheMarketWithinItsRange) {
     };
     for (const ReportCase& c : cases) {
         SCOPED_TRACE(c.Name);
-        Main.Messages.clear();
+        Owner.ClearEvents();
         Main.StoreIndexRecord("SH", {});
         Main.StoreIndexRecord("SZ", {});
         Receive(BuildNodeData(c.Node, c.Payload));
         if (c.Posted == 0) {
-            EXPECT_TRUE(Main.Messages.empty());
+            EXPECT_TRUE(MainMessages().empty());
             EXPECT_EQ(Main.ShIndexRecord().LatestValue(), 0.0f);
             EXPECT_EQ(Main.SzIndexRecord().LatestValue(), 0.0f);
             continue;
         }
-        EXPECT_EQ(Main.Messages, std::vector<plat::UINT>{c.Posted});
+        EXPECT_EQ(MainMessages(), Events{"MainWindow " + std::to_string(c.Posted)});
         const IndexRecord stored = c.Posted == WMU_SH_INDEX ? Main.ShIndexRecord() : Main.SzIndexRecord();
         EXPECT_EQ(stored.LatestValue(), c.Stored);
         EXPECT_EQ(stored.Code(), c.Posted == WMU_SH_INDEX ? "000001" : "399001");
     }
 
     Owner.MainWindow = nullptr; // before the main window exists
-    Main.Messages.clear();
+    Owner.ClearEvents();
     Receive(BuildNodeData(sh, Report({{"000001", 3000.0f}})));
-    EXPECT_TRUE(Main.Messages.empty());
+    EXPECT_TRUE(MainMessages().empty());
 }
 
 TEST_F(Dispatch, CodeListsOfWholeRecordsGoToTheCodeTable) {

@@ -21,14 +21,14 @@ plat::Window::CreateParams Hidden(const char* title) {
 
 } // namespace
 
-TestMainWindow::TestMainWindow() : Window("CMainFrame") {
+TestMainWindow::TestMainWindow(TestOwner& log) : Window("CMainFrame"), Log(log) {
     CreateEx(Hidden("main"));
 }
 
 plat::LRESULT TestMainWindow::WindowProc(plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam) {
     if (message == quote::WMU_SH_INDEX || message == quote::WMU_SZ_INDEX ||
         message == quote::WMU_SIGNOFF_DONE)
-        Messages.push_back(message);
+        Log.Note("MainWindow " + std::to_string(message));
     return Window::WindowProc(message, wParam, lParam);
 }
 
@@ -69,7 +69,7 @@ plat::LRESULT TestOwner::WindowProc(plat::UINT message, plat::WPARAM wParam, pla
     }
 }
 
-void TestOwner::Record(std::string event) {
+void TestOwner::Note(std::string event) {
     {
         std::lock_guard lock(Mutex);
         Log.push_back(std::move(event));
@@ -80,6 +80,15 @@ void TestOwner::Record(std::string event) {
 std::vector<std::string> TestOwner::Events() const {
     std::lock_guard lock(Mutex);
     return Log;
+}
+
+std::vector<std::string> TestOwner::EventsStartingWith(const std::string& prefix) const {
+    std::lock_guard lock(Mutex);
+    std::vector<std::string> found;
+    for (const std::string& event : Log)
+        if (event.rfind(prefix, 0) == 0)
+            found.push_back(event);
+    return found;
 }
 
 int TestOwner::Count(const std::string& event) const {

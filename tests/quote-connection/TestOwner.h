@@ -12,16 +12,20 @@
 #include <utility>
 #include <vector>
 
-// A main window: records the messages the dispatcher posts to it.
+class TestOwner;
+
+// A main window: records the messages the dispatcher posts to it in the owner's log, as
+// "MainWindow NUMBER".
 class TestMainWindow : public plat::Window, public quote::IIndexSink {
 public:
-    TestMainWindow();
+    explicit TestMainWindow(TestOwner& log);
     plat::HWND IndexWindow() const override { return GetSafeHwnd(); }
-
-    std::vector<plat::UINT> Messages; // thread of the window only
 
 protected:
     plat::LRESULT WindowProc(plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam) override;
+
+private:
+    TestOwner& Log;
 };
 
 class TestOwner : public plat::Window, public quote::CLoginOwner {
@@ -38,8 +42,11 @@ public:
 
     // What happened, in order: "ShowLoginWindow 1", "EnableLoginInputs 1", "SaveLoginSettings",
     // "StopTrayBlink", "SignalLoginDone", "StartWebSessionCheck", "RefreshControls", "Message TEXT",
-    // "SocketEvent W L" (L as 0/1, or the text a kick points to).
+    // "SocketEvent W L" (L as 0/1, or the text a kick points to), and what others note.
     std::vector<std::string> Events() const;
+    // Events that start with `prefix`.
+    std::vector<std::string> EventsStartingWith(const std::string& prefix) const;
+    void Note(std::string event);
     int Count(const std::string& event) const;
     void ClearEvents();
     // Waits (real time) until `done` holds; for owners on another thread. The check runs under the
@@ -65,7 +72,7 @@ protected:
     plat::LRESULT WindowProc(plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam) override;
 
 private:
-    void Record(std::string event);
+    void Record(std::string event) { Note(std::move(event)); }
 
     mutable std::mutex Mutex; // guards Log; the owner's thread records, tests read from any thread
     std::condition_variable Changed;
