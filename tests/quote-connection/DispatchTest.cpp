@@ -296,4 +296,25 @@ TEST_F(Dispatch, QuoteStreamsBecomeRecordsForTheQuoteManager) {
     }
 }
 
+// A frame the socket takes only in part has broken the stream: the connection is given up and made
+// again, rather than the server reading the next frame from the middle of this one.
+TEST_F(Dispatch, FrameSentOnlyInPartClosesTheConnectionAndReportsItLost) {
+    std::string packet = NewPacket(DataTypeNodeData, 16 * 1024 * 1024);
+    std::uint32_t noise = 12345; // does not compress, so the frame is bigger than the socket takes
+    for (std::size_t i = PacketHeaderSize; i < packet.size(); ++i) {
+        noise = noise * 1103515245u + 12345u;
+        packet[i] = static_cast<char>(noise >> 24);
+    }
+    EXPECT_TRUE(Socket.SendBuffer(packet));
+    EXPECT_TRUE(Traces.AnyStartsWith("SendBuffer 只发出了部分帧"));
+    PumpPending();
+    EXPECT_EQ(Owner.Events(), Events{"SocketEvent 1 0"});
+    EXPECT_TRUE(SocketClosed());
+
+    EXPECT_TRUE(Socket.SendBuffer(BuildHeartbeat())) << "packing succeeded, whatever the send did";
+    EXPECT_TRUE(Traces.Contains("SendBuffer Size:-1"));
+    EXPECT_FALSE(Socket.SendBuffer("")) << "an empty packet is not sent";
+    EXPECT_TRUE(Traces.Contains("压缩出错！\n"));
+}
+
 } // namespace
