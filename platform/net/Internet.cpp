@@ -3,7 +3,6 @@
 #include <curl/curl.h>
 
 #include <memory>
-#include <mutex>
 
 namespace plat {
 namespace {
@@ -30,15 +29,16 @@ std::size_t CollectBody(char* data, std::size_t size, std::size_t count, void* u
 }
 
 // curl_global_init is not thread-safe on every build; once per process, before the first handle.
-void InitialiseCurl() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+bool InitialiseCurl() {
+    static const bool initialised = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+    return initialised;
 }
 
 } // namespace
 
 Expected<HttpResponse> HttpGet(std::string_view address, const HttpOptions& options) {
-    InitialiseCurl();
+    if (!InitialiseCurl())
+        return Error{"libcurl could not be initialised"};
     std::unique_ptr<CURL, EasyDeleter> handle(curl_easy_init());
     if (!handle)
         return Error{"libcurl gave no handle"};
