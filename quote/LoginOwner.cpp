@@ -55,6 +55,7 @@ void CLoginOwner::OnSocketEvent(plat::WPARAM wParam, plat::LPARAM lParam) {
         break;
     case SocketLoginRefused:
         ReturnToLoginDialog();
+        // The lists are read again for the next attempt; a file that cannot be read was reported by Load.
         Config.Load();
         break;
     case SocketKicked:
@@ -104,6 +105,7 @@ void CLoginOwner::OnLoginAccepted() {
     plat::KillTimer(OwnerWindow(), ID_LOGIN_WAIT);
     LoggedIn = 1;
     SaveLoginSettings();
+    // A configuration received before this login takes effect now; Load reports a file it cannot read.
     Config.Load();
     if (FirstLogin.exchange(0) == 1) {
         SignalLoginDone();
