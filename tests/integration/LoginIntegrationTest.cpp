@@ -1,0 +1,215 @@
+// The real client, headless and driven by action scripts, against the real simulators: logging in,
+// a refused login, a kick, a dropped connection and its reconnect, a server that never sends the
+// configuration, and a second start while the first runs.
+#include "tests/integration/ChildProcess.h"
+#include "tests/integration/Simulators.h"
+
+#include "platform/Text.h"
+#include "tests/xml/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <memory>
+#include <regex>
+#include <sys/stat.h>
+
+namespace {
+
+constexpr std::uint32_t LoginMs = 20'000;    // configuration request, notice call, login
+constexpr std::uint32_t ReactionMs = 10'000; // the client reacting to something the server did
+
+// The steps that log the demo account in from the login dialog.
+const std::string LogInAsDemo = "wait window shown CLoginDlgV2\n"
+                                "type CLoginDlgV2 1000 demo\n"
+                                "type CLoginDlgV2 1001 demo123\n"
+                                "click CLoginDlgV2 1003\n"
+                                "wait \"window shown CMainFrame\" 20\n";
+// Keeps the client running while the test acts; the test's end kills it.
+const std::string StayRunning = "sleep 120000\n";
+
+// The pattern, written in the tests' GBK, as the UTF-8 the event log and the simulators use.
+std::regex Utf8Pattern(std::string_view gbk) {
+    return std::regex(plat::GbkToUtf8Lossy(gbk));
+}
+
+class LoginIntegration : public testing::Test {
+protected:
+    LoginIntegration() {
+        std::filesystem::create_directories(Program);
+        std::filesystem::copy_file(QUILLON_EXECUTABLE, Program / "quillon");
+        std::filesystem::create_directories(Folder.Path / "run");
+        ::chmod((Folder.Path / "run").c_str(), 0700);
+    }
+
+    void StartServers(const std::vector<std::string>& quoteOptions = {}) {
+        Web = std::make_unique<WebSiteSimulator>(Folder.Path);
+        Quote = std::make_unique<QuoteSourceSimulator>(Folder.Path, Web->Url(), Program / "config.xml",
+                                                       quoteOptions);
+    }
+
+    // Runs the copied client with an action script.
+    std::unique_ptr<ChildProcess> StartClient(const std::string& script) {
+        const std::filesystem::path file = Folder.Path / ("script" + std::to_string(++Scripts) + ".txt");
+        std::ofstream(file) << script;
+        return std::make_unique<ChildProcess>(
+            std::vector<std::string>{(Program / "quillon").string(), "--headless", "--script", file.string()},
+            std::map<std::string, std::string>{{"XDG_CONFIG_HOME", (Folder.Path / "config").string()},
+                                               {"XDG_RUNTIME_DIR", (Folder.Path / "run").string()}},
+            Folder.Path / ("client" + std::to_string(Scripts) + ".log"));
+    }
+
+    // Waits for an event line; on failure the client's whole log is shown.
+    std::size_t Expect(ChildProcess& client, std::string_view gbkPattern, std::uint32_t timeoutMs,
+                       std::size_t from = 0) {
+        auto found = client.WaitForLine(Utf8Pattern(gbkPattern), timeoutMs, from);
+        if (!found) {
+            std::string log;
+            for (const std::string& line : client.Lines())
+                log += "  " + line + "\n";
+            ADD_FAILURE() << "no event line matching " << plat::GbkToUtf8Lossy(gbkPattern) << " in:\n" << log;
+            return client.Lines().size();
+        }
+        return *found;
+    }
+
+    bool Logged(ChildProcess& client, std::string_view gbkPattern, std::size_t from = 0) {
+        const auto lines = client.Lines();
+        const std::regex pattern = Utf8Pattern(gbkPattern);
+        for (std::size_t i = from; i < lines.size(); ++i) {
+            if (std::regex_search(lines[i], pattern))
+                return true;
+        }
+        return false;
+    }
+
+    // A control command that must succeed; its reply without "OK ".
+    std::string Control(const std::string& command) {
+        const std::string reply = Quote->Control().Command(command);
+        EXPECT_TRUE(reply.starts_with("OK")) << command << ": " << reply;
+        return reply.size() > 3 ? reply.substr(3) : std::string();
+    }
+
+    TempFolder Folder;
+    const std::filesystem::path Program = Folder.Path / "program";
+    std::unique_ptr<WebSiteSimulator> Web;
+    std::unique_ptr<QuoteSourceSimulator> Quote;
+    int Scripts = 0;
+};
+
+TEST_F(LoginIntegration, FromStartToLoggedInAndOutThroughTheTrayMenu) {
+    StartServers();
+    auto client = StartClient(LogInAsDemo + "quit\n");
+
+    const std::size_t shown =
+        Expect(*client, "^window shown CMainFrame \"Quillon个股智能跟踪系统-\\[标准版\\]\"", LoginMs);
+    Expect(*client, "^window hidden CLoginDlgV2", 0);
+    Expect(*client, "^window maximized CMainFrame", ReactionMs, shown);
+    EXPECT_EQ(client->WaitForExit(ReactionMs), 0);
+    Expect(*client, "^process end 0$", 0);
+
+    // What the server saw: the configuration request, then the login with the decrypted password.
+    const std::string request = Control("wait node_request 1 5");
+    EXPECT_NE(request.find("\"answer\": \"config\""), std::string::npos) << request;
+    const std::string login = Control("wait login 1 5");
+    EXPECT_NE(login.find("\"user\": \"demo\""), std::string::npos) << login;
+    EXPECT_NE(login.find("\"password\": \"demo123\""), std::string::npos) << login;
+    EXPECT_NE(login.find("\"verdict\": \"accepted\""), std::string::npos) << login;
+    // The exit closed the connection.
+    EXPECT_NE(Control("wait close 1 5").find("\"by\": \"client\""), std::string::npos);
+}
+
+TEST_F(LoginIntegration, ARefusedLoginShowsTheReasonAndTheDialogAgain) {
+    StartServers();
+    const std::string name45 = "abcdefghijklmnopqrstuvwxyz0123456789ABCDEFGHI";
+    auto client = StartClient("answer OK\n"
+                              "wait window shown CLoginDlgV2\n"
+                              "type CLoginDlgV2 1000 " +
+                              name45 +
+                              "\n"
+                              "type CLoginDlgV2 1001 wrong\n"
+                              "click CLoginDlgV2 1003\n" +
+                              StayRunning);
+
+    Expect(*client, "^messagebox shown \"Quillon个股智能跟踪系统\" \"登录失败！用户名或密码错误\" OK",
+           LoginMs);
+    Expect(*client, "^messagebox answered", ReactionMs);
+    Expect(*client, "^control enabled CLoginDlgV2 1003 1", ReactionMs);
+    EXPECT_FALSE(Logged(*client, "CMainFrame"));
+
+    // The name went out cut to its first 39 bytes.
+    const std::string login = Control("wait login 1 5");
+    EXPECT_NE(login.find("\"user\": \"" + name45.substr(0, 39) + "\""), std::string::npos) << login;
+    EXPECT_NE(login.find(plat::GbkToUtf8Lossy("refused: 用户名或密码错误")), std::string::npos) << login;
+    // The client closes the connection, and no new attempt follows a refusal.
+    EXPECT_NE(Control("wait close 1 5").find("\"by\": \"client\""), std::string::npos);
+    EXPECT_EQ(Quote->Control().Command("wait connect 2 1"), "ERR timeout");
+}
+
+TEST_F(LoginIntegration, AKickShowsTheServersTextAndBringsBackTheDialog) {
+    StartServers();
+    auto client = StartClient("answer OK\n" + LogInAsDemo + StayRunning);
+    const std::size_t loggedIn = Expect(*client, "^window shown CMainFrame", LoginMs);
+
+    EXPECT_EQ(Control("kick"), "1");
+    const std::size_t message = Expect(
+        *client,
+        "^messagebox shown \"Quillon个股智能跟踪系统\" \"与服务器的连接已断开，您的账号已在其他地方登录\"",
+        ReactionMs, loggedIn);
+    Expect(*client, "^window hidden CMainFrame", ReactionMs, loggedIn);
+    Expect(*client, "^window shown CLoginDlgV2", ReactionMs, loggedIn);
+    Expect(*client, "^control enabled CLoginDlgV2 1003 1", ReactionMs, loggedIn);
+    EXPECT_GT(message, loggedIn);
+    EXPECT_NE(Control("wait close 1 5").find("\"by\": \"client\""), std::string::npos);
+}
+
+TEST_F(LoginIntegration, ADroppedConnectionIsMadeAgainAndLoggedInWithoutTheConfiguration) {
+    StartServers();
+    auto client = StartClient(LogInAsDemo + StayRunning);
+    const std::size_t loggedIn = Expect(*client, "^window shown CMainFrame", LoginMs);
+    Control("wait login 1 5");
+
+    EXPECT_EQ(Control("drop"), "1");
+    const std::string second = Control("wait login 2 15");
+    EXPECT_NE(second.find("\"verdict\": \"accepted\""), std::string::npos) << second;
+    Control("wait connect 2 5");
+    // The configuration is asked for once per process.
+    const std::string requests = Control("received node_request");
+    EXPECT_EQ(std::count(requests.begin(), requests.end(), '{'), 1) << requests;
+    // Back in front: the main window, without a message and without the dialog.
+    Expect(*client, "^window foreground CMainFrame", ReactionMs, loggedIn + 1);
+    EXPECT_FALSE(Logged(*client, "^messagebox shown", loggedIn));
+    EXPECT_FALSE(Logged(*client, "^window shown CLoginDlgV2", loggedIn));
+}
+
+TEST_F(LoginIntegration, AServerThatNeverSendsTheConfigurationIsLoggedIntoAfterFiveSeconds) {
+    StartServers({"--config-mode", "never"});
+    auto client = StartClient(LogInAsDemo + StayRunning);
+    Expect(*client, "^window shown CMainFrame", LoginMs);
+
+    const std::string request = Control("wait node_request 1 5");
+    EXPECT_NE(request.find("\"answer\": \"ignored\""), std::string::npos) << request;
+    const std::string login = Control("wait login 1 5");
+    EXPECT_NE(login.find("\"verdict\": \"accepted\""), std::string::npos) << login;
+    // The login waited for the configuration's five seconds.
+    std::smatch requestTime, loginTime;
+    const std::regex time("\"time\": ([0-9.]+)");
+    ASSERT_TRUE(std::regex_search(request, requestTime, time));
+    ASSERT_TRUE(std::regex_search(login, loginTime, time));
+    EXPECT_GE(std::stod(loginTime[1]) - std::stod(requestTime[1]), 4.9);
+}
+
+TEST_F(LoginIntegration, ASecondStartBringsTheRunningMainWindowForwardAndEnds) {
+    StartServers();
+    auto first = StartClient(LogInAsDemo + "minimize CMainFrame\n" + StayRunning);
+    Expect(*first, "^window shown CMainFrame", LoginMs);
+    const std::size_t hidden = Expect(*first, "^window hidden CMainFrame", ReactionMs);
+
+    auto second = StartClient("sleep 100\n");
+    EXPECT_EQ(second->WaitForExit(ReactionMs), 0);
+    EXPECT_FALSE(Logged(*second, "^window shown"));
+    EXPECT_FALSE(Logged(*second, "^tray add"));
+    Expect(*first, "^window shown CMainFrame", ReactionMs, hidden);
+}
+
+} // namespace
