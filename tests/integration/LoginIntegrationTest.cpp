@@ -49,11 +49,15 @@ protected:
     }
 
     // Runs the copied client with an action script.
-    std::unique_ptr<ChildProcess> StartClient(const std::string& script) {
+    std::unique_ptr<ChildProcess> StartClient(const std::string& script, bool trace = false) {
         const std::filesystem::path file = Folder.Path / ("script" + std::to_string(++Scripts) + ".txt");
         std::ofstream(file) << script;
+        std::vector<std::string> argv{(Program / "quillon").string(), "--headless", "--script",
+                                      file.string()};
+        if (trace)
+            argv.push_back("--trace");
         return std::make_unique<ChildProcess>(
-            std::vector<std::string>{(Program / "quillon").string(), "--headless", "--script", file.string()},
+            argv,
             std::map<std::string, std::string>{{"XDG_CONFIG_HOME", (Folder.Path / "config").string()},
                                                {"XDG_RUNTIME_DIR", (Folder.Path / "run").string()}},
             Folder.Path / ("client" + std::to_string(Scripts) + ".log"));
@@ -99,14 +103,18 @@ protected:
 
 TEST_F(LoginIntegration, FromStartToLoggedInAndOutThroughTheTrayMenu) {
     StartServers();
-    auto client = StartClient(LogInAsDemo + "quit\n");
+    auto client = StartClient(LogInAsDemo + "quit\n", true);
 
     const std::size_t shown =
         Expect(*client, "^window shown CMainFrame \"Quillon个股智能跟踪系统-\\[标准版\\]\"", LoginMs);
     Expect(*client, "^window hidden CLoginDlgV2", 0);
     Expect(*client, "^window maximized CMainFrame", ReactionMs, shown);
     EXPECT_EQ(client->WaitForExit(ReactionMs), 0);
-    Expect(*client, "^process end 0$", 0);
+    // Start-up's steps and the shutdown, in their order.
+    std::size_t at = Expect(*client, "^trace \"登陆成功。\"$", 0);
+    at = Expect(*client, "^trace \"开始启动自动更新线程。\"$", 0, at);
+    at = Expect(*client, "^trace \"程序正常结束。\"$", 0, at);
+    Expect(*client, "^process end 0$", 0, at);
 
     // What the server saw: the configuration request, then the login with the decrypted password.
     const std::string request = Control("wait node_request 1 5");
@@ -117,6 +125,17 @@ TEST_F(LoginIntegration, FromStartToLoggedInAndOutThroughTheTrayMenu) {
     EXPECT_NE(login.find("\"verdict\": \"accepted\""), std::string::npos) << login;
     // The exit closed the connection.
     EXPECT_NE(Control("wait close 1 5").find("\"by\": \"client\""), std::string::npos);
+}
+
+TEST_F(LoginIntegration, ClosingTheLoginDialogBeforeAnyLoginEndsTheProgram) {
+    StartServers();
+    auto client = StartClient("wait window shown CLoginDlgV2\nclick CLoginDlgV2 1058\n" + StayRunning, true);
+    EXPECT_EQ(client->WaitForExit(ReactionMs), 0);
+    const std::size_t closed = Expect(*client, "^window closed CLoginDlgV2", 0);
+    Expect(*client, "^trace \"程序正常结束。\"$", 0, closed);
+    EXPECT_FALSE(Logged(*client, "登陆成功"));
+    EXPECT_FALSE(Logged(*client, "CMainFrame"));
+    EXPECT_EQ(Quote->Control().Command("wait connect 1 0.1"), "ERR timeout");
 }
 
 TEST_F(LoginIntegration, ARefusedLoginShowsTheReasonAndTheDialogAgain) {
