@@ -1,6 +1,7 @@
 #include "quote/LoginOwner.h"
 
 #include "app/Settings.h"
+#include "app/ShellText.h"
 #include "platform/MessageLoop.h"
 #include "platform/Timer.h"
 #include "platform/Trace.h"
@@ -11,18 +12,6 @@
 #include <string>
 
 namespace quote {
-namespace {
-
-std::string TrimWhiteSpace(std::string_view text) {
-    constexpr std::string_view space = " \t\n\v\f\r";
-    const std::size_t first = text.find_first_not_of(space);
-    if (first == std::string_view::npos)
-        return {};
-    return std::string(text.substr(first, text.find_last_not_of(space) - first + 1));
-}
-
-} // namespace
-
 CLoginOwner::CLoginOwner() : CLoginOwner(GetSettings(), GetSocket()) {}
 
 CLoginOwner::CLoginOwner(CSettings& settings, CMySocket& socket) : Config(settings), Connection(socket) {}
@@ -91,8 +80,9 @@ void CLoginOwner::OnConnectionLost() {
             ConnectToServer();
             return;
         }
-        if (FirstLogin != 1)
-            ShowLoginWindow(true);
+        // Shown whatever FirstLogin says: a remembered login starts with the dialog hidden, and the
+        // user must get it back to try again (before the first login it only shows the dialog).
+        ShowLoginWindow(true);
         EnableLoginInputs(true);
         ShowMessage("与服务器连接失败!");
         break;

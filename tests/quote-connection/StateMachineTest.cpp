@@ -162,8 +162,8 @@ TEST_F(StateMachine, EchoedHeartbeatsKeepTheConnectionAndNothingIsSentBeforeTheL
     Owner.StopHeartbeatTimer();
 }
 
-// Every server unreachable: each is tried three times, then the user is told. The login window is
-// brought back only once the program has been logged in.
+// Every server unreachable: each is tried three times, then the user is told, with the login window
+// brought back even before the first login (a remembered login runs with the window hidden).
 TEST_F(StateMachine, FailedAttemptsTryEveryServerThreeTimesThenTellTheUser) {
     for (const int firstLogin : {1, 0}) {
         SCOPED_TRACE(firstLogin);
@@ -177,10 +177,8 @@ TEST_F(StateMachine, FailedAttemptsTryEveryServerThreeTimesThenTellTheUser) {
         EXPECT_EQ(ConnectAttempts(), 6);
         EXPECT_EQ(Owner.ConnectionState, StateDisconnected);
         const Events reactions = ReactionsSince(0);
-        const Events tail(reactions.end() - (firstLogin ? 2 : 3), reactions.end());
-        EXPECT_EQ(tail, firstLogin ? Events({"EnableLoginInputs 1", "Message 与服务器连接失败!"})
-                                   : Events({"ShowLoginWindow 1", "EnableLoginInputs 1",
-                                             "Message 与服务器连接失败!"}));
+        const Events tail(reactions.end() - 3, reactions.end());
+        EXPECT_EQ(tail, Events({"ShowLoginWindow 1", "EnableLoginInputs 1", "Message 与服务器连接失败!"}));
         EXPECT_TRUE(Settings.SelectServer()) << "the lists were read again";
     }
 }
