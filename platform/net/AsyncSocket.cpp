@@ -95,11 +95,7 @@ Status AsyncSocket::Create() {
 }
 
 Status AsyncSocket::Connect(std::string_view host, int port) {
-    std::shared_ptr<SocketConnection> connection;
-    {
-        std::lock_guard lock(Mutex);
-        connection = Current;
-    }
+    const std::shared_ptr<SocketConnection> connection = CurrentConnection();
     if (!connection)
         return SocketError("connect without a socket", WSAENOTSOCK);
     if (port < 0 || port > 65535)
@@ -127,11 +123,7 @@ Status AsyncSocket::Connect(std::string_view host, int port) {
 }
 
 SocketResult AsyncSocket::Receive(std::span<char> buffer) {
-    std::shared_ptr<SocketConnection> connection;
-    {
-        std::lock_guard lock(Mutex);
-        connection = Current;
-    }
+    const std::shared_ptr<SocketConnection> connection = CurrentConnection();
     if (!connection)
         return {-1, WSAENOTSOCK};
     std::lock_guard lock(connection->Mutex);
@@ -150,11 +142,7 @@ SocketResult AsyncSocket::Receive(std::span<char> buffer) {
 }
 
 SocketResult AsyncSocket::Send(std::span<const char> bytes) {
-    std::shared_ptr<SocketConnection> connection;
-    {
-        std::lock_guard lock(Mutex);
-        connection = Current;
-    }
+    const std::shared_ptr<SocketConnection> connection = CurrentConnection();
     if (!connection)
         return {-1, WSAENOTSOCK};
     std::lock_guard lock(connection->Mutex);
@@ -183,6 +171,11 @@ void AsyncSocket::Close() {
         connection->Events = nullptr;
     }
     SocketNotifier::Instance().Unregister(connection->Key);
+}
+
+std::shared_ptr<SocketConnection> AsyncSocket::CurrentConnection() const {
+    std::lock_guard lock(Mutex);
+    return Current;
 }
 
 bool AsyncSocket::IsCreated() const {

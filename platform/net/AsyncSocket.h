@@ -80,6 +80,8 @@ public:
 
 private:
     SocketEvents& Events;
+    std::shared_ptr<detail::SocketConnection> CurrentConnection() const;
+
     mutable std::mutex Mutex; // guards Current: Close may race with Send on another thread
     std::shared_ptr<detail::SocketConnection> Current;
 };

@@ -288,11 +288,7 @@ class QuoteSource:
     def __init__(self, options):
         self.options = options
         self.recorder = common.Recorder()
-        self.accounts = common.Accounts()
-        if options.accounts:
-            self.accounts.load_file(options.accounts)
-        for text in options.account or []:
-            self.accounts.add_option(text)
+        self.accounts = common.Accounts.from_options(options)
         self.feed = IndexFeed(options.index, options.seed)
         self.rng = random.Random(options.seed + 1)
         self.lock = threading.Lock()

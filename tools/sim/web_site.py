@@ -99,11 +99,7 @@ class WebSite:
     def __init__(self, options):
         self.options = options
         self.recorder = common.Recorder()
-        self.accounts = common.Accounts()
-        if options.accounts:
-            self.accounts.load_file(options.accounts)
-        for text in options.account or []:
-            self.accounts.add_option(text)
+        self.accounts = common.Accounts.from_options(options)
         self.www = os.path.realpath(options.www)
         self.lock = threading.Lock()
         self.settings = {"validate": "succeed", "notice": "ok", "checksession": "ok", "ranges": True,

@@ -86,6 +86,16 @@ class Accounts:
             raise ValueError("--account wants USER:PASSWORD[:ACCOUNT], got %r" % text)
         self.add(parts[0], parts[1], parts[2] if len(parts) > 2 else "")
 
+    @classmethod
+    def from_options(cls, options) -> "Accounts":
+        """The accounts of --accounts FILE and every --account USER:PASSWORD[:ACCOUNT]."""
+        accounts = cls()
+        if options.accounts:
+            accounts.load_file(options.accounts)
+        for text in options.account or []:
+            accounts.add_option(text)
+        return accounts
+
     def password_of_account(self, account: bytes):
         for password, name in self.by_user.values():
             if name == account:
