@@ -16,12 +16,12 @@ std::optional<OpenFileResult> GetOpenFileName(HWND owner, const OpenFileRequest&
         r.State.Style = WS_POPUP;
         r.State.Shown = true;
     });
-    LogEvent("filedialog shown " + QuoteText(request.Filter));
     const HWND ownerTop = GetTopLevel(owner);
     const bool disableOwner = ownerTop && IsWindowEnabled(ownerTop);
     if (disableOwner)
         EnableWindow(ownerTop, false);
     GetBackend().ShowFileDialog(FileDialogRequest{dialog, owner, request});
+    LogEvent("filedialog shown " + QuoteText(request.Filter));
 
     RunModalLoop(
         [dialog] { return Read(dialog, [](const WindowRecord& r) { return r.Answered; }).value_or(true); });

@@ -92,14 +92,15 @@ int MessageBox(HWND owner, std::string_view gbkText, std::string_view gbkCaption
     for (int i = 0; i < buttons.Count; ++i)
         names += std::string(i ? "," : "") + ButtonName(buttons.Ids[i]);
     const std::string caption = QuoteText(gbkCaption);
-    LogEvent("messagebox shown " + caption + " " + QuoteText(gbkText) + " " + names);
 
     const HWND ownerTop = GetTopLevel(owner);
     const bool disableOwner = ownerTop && IsWindowEnabled(ownerTop);
     if (disableOwner)
         EnableWindow(ownerTop, false);
+    // The backend has the box before anyone reads of it, so an answer given on seeing the line finds it.
     GetBackend().ShowMessageBox(
         MessageBoxRequest{box, owner, std::string(gbkText), std::string(gbkCaption), type});
+    LogEvent("messagebox shown " + caption + " " + QuoteText(gbkText) + " " + names);
 
     auto answered = [box] {
         return Read(box, [](const WindowRecord& r) { return r.Answered; }).value_or(true);

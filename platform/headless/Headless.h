@@ -41,11 +41,12 @@ public:
     void ShowFileDialog(const FileDialogRequest& request) override;
 
     // `answer TEXT` (UTF-8): given to the open box or dialog if one waits, else kept for the next one.
-    // An error when the answer does not fit the box (a button it does not have).
-    Status Answer(const std::string& utf8Text);
+    // An error when the answer does not fit the box (a button it does not have). `line` names the
+    // answer in reports of a kept answer that turns out not to fit.
+    Status Answer(const std::string& utf8Text, int line = 0);
 
-    // Reports an answer kept for later that did not fit the box it was given to.
-    void OnAnswerError(std::function<void(const std::string& message)> report);
+    // Reports a kept answer that did not fit the box it was given to.
+    void OnAnswerError(std::function<void(int line, const std::string& message)> report);
 
 private:
     struct State;

@@ -48,10 +48,11 @@ Status AnswerDialog(const FileDialogRequest& dialog, const std::string& utf8) {
 struct HeadlessBackend::State {
     using Open = std::variant<std::monostate, MessageBoxRequest, FileDialogRequest>;
 
-    std::mutex Mutex;                // guards Answers, Waiting and Report
-    std::deque<std::string> Answers; // UTF-8, given before their box opened
-    Open Waiting;                    // a box that opened before its answer was given
-    std::function<void(const std::string&)> Report;
+    std::mutex ReportMutex; // guards Report, and is held while it runs, so clearing it waits for it
+    std::mutex Mutex;       // guards Answers and Waiting
+    std::deque<std::pair<std::string, int>> Answers; // UTF-8 and script line, given before their box
+    Open Waiting;                                    // a box that opened before its answer was given
+    std::function<void(int, const std::string&)> Report;
 
     static Status Apply(const Open& open, const std::string& utf8) {
         if (auto* box = std::get_if<MessageBoxRequest>(&open))
@@ -61,8 +62,7 @@ struct HeadlessBackend::State {
 
     // A box opened: answer it with a kept answer, or let it wait for one.
     void Opened(Open open) {
-        std::string answer;
-        std::function<void(const std::string&)> report;
+        std::pair<std::string, int> answer;
         {
             std::lock_guard lock(Mutex);
             if (Answers.empty()) {
@@ -71,11 +71,11 @@ struct HeadlessBackend::State {
             }
             answer = std::move(Answers.front());
             Answers.pop_front();
-            report = Report;
         }
-        Status status = Apply(open, answer);
-        if (!status && report)
-            report(status.GetError().Message);
+        Status status = Apply(open, answer.first);
+        std::lock_guard lock(ReportMutex);
+        if (!status && Report)
+            Report(answer.second, status.GetError().Message);
     }
 };
 
@@ -93,14 +93,14 @@ void HeadlessBackend::ShowFileDialog(const FileDialogRequest& request) {
     Shared->Opened(request);
 }
 
-Status HeadlessBackend::Answer(const std::string& utf8Text) {
+Status HeadlessBackend::Answer(const std::string& utf8Text, int line) {
     if (!Shared)
         return Error{"no script gives answers"};
     State::Open open;
     {
         std::lock_guard lock(Shared->Mutex);
         if (std::holds_alternative<std::monostate>(Shared->Waiting)) {
-            Shared->Answers.push_back(utf8Text);
+            Shared->Answers.emplace_back(utf8Text, line);
             return Ok{};
         }
         open = std::exchange(Shared->Waiting, State::Open{});
@@ -108,10 +108,10 @@ Status HeadlessBackend::Answer(const std::string& utf8Text) {
     return State::Apply(open, utf8Text);
 }
 
-void HeadlessBackend::OnAnswerError(std::function<void(const std::string& message)> report) {
+void HeadlessBackend::OnAnswerError(std::function<void(int line, const std::string& message)> report) {
     if (!Shared)
         return;
-    std::lock_guard lock(Shared->Mutex);
+    std::lock_guard lock(Shared->ReportMutex);
     Shared->Report = std::move(report);
 }
 

@@ -10,6 +10,7 @@
 #include "platform/system/Shell.h"
 
 #include <atomic>
+#include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -79,7 +80,8 @@ struct Session::Impl {
     ThreadId Starter = 0;
     std::vector<Action> Script;
     std::thread Runner;
-    Event Stop{Event::Reset::Manual};
+    Event Stop{Event::Reset::Manual};      // the session is going away
+    Event Interrupt{Event::Reset::Manual}; // ends a sleep: the session stops or the script failed
     std::atomic<bool> Failed{false};
 
     void Fail(int line, const std::string& message) {
@@ -132,17 +134,18 @@ struct Session::Impl {
         case Kind::Tray:
             return input::TrayMouse(static_cast<UINT>(a.Id));
         case Kind::Answer:
-            return Backend->Answer(a.Text);
+            return Backend->Answer(a.Text, a.Line);
         case Kind::Wait: {
             if (Recorder->WaitFor(std::regex(a.Text), a.Millis))
                 return Ok{};
-            if (Stop.IsSet())
-                return Ok{};
-            return Error{"nothing matched \"" + a.Text + "\" within " +
-                         std::to_string(a.Millis / 1000.0).substr(0, 5) + " s"};
+            if (Stop.IsSet() || Failed)
+                return Ok{}; // interrupted; a failure has been reported already
+            char seconds[32];
+            std::snprintf(seconds, sizeof seconds, "%g", a.Millis / 1000.0);
+            return Error{"nothing matched \"" + a.Text + "\" within " + seconds + " s"};
         }
         case Kind::Sleep:
-            Stop.Wait(a.Millis);
+            Interrupt.Wait(a.Millis);
             return Ok{};
         case Kind::Quit:
             Settings.Quit();
@@ -189,7 +192,10 @@ Session::Session(Options options) : Self(std::make_unique<Impl>()) {
 }
 
 Session::~Session() {
+    if (Self->Backend)
+        Self->Backend->OnAnswerError({}); // waits for a report in progress on a program thread
     Self->Stop.Set();
+    Self->Interrupt.Set();
     if (Self->Recorder)
         Self->Recorder->Interrupt();
     if (Self->Runner.joinable())
@@ -220,9 +226,10 @@ Status Session::Start() {
         std::fflush(out); // a reader of a pipe sees each line as it happens
     });
     s.Backend = std::make_shared<HeadlessBackend>(s.Settings.Script.has_value());
-    s.Backend->OnAnswerError([self = Self.get()](const std::string& message) {
-        self->Fail(0, message);
-        self->Recorder->Interrupt(); // a wait in progress ends; the run fails
+    s.Backend->OnAnswerError([self = Self.get()](int line, const std::string& message) {
+        self->Fail(line, message);
+        self->Recorder->Interrupt(); // a wait or sleep in progress ends; the run fails
+        self->Interrupt.Set();
     });
     InstallBackend(s.Backend);
     SetShellHandler([](const ShellRequest& request) -> Status {
