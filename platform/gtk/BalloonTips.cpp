@@ -9,11 +9,12 @@
 namespace plat::gtk {
 namespace {
 
-constexpr int Stem = 14;       // height of the stem above the body
-constexpr int StemLeft = 14;   // where the stem starts on the body's top edge
+constexpr int Stem = 14;     // height of the stem above the body
+constexpr int StemLeft = 14; // where the stem starts on the body's top edge
 constexpr int StemWidth = 14;
 constexpr int Radius = 6;
 constexpr int Padding = 9;
+constexpr int MaxLine = 36; // characters on a line of the text
 
 // The outline of a balloon of the given size: a rounded body with its stem at the top left, whose
 // tip is the window's point (StemLeft, 0).
@@ -30,10 +31,27 @@ void Outline(cairo_t* cr, int width, int height) {
     cairo_close_path(cr);
 }
 
+// Whether the balloon has its own outline (a compositor shows what lies round it).
+bool Shaped(GtkWidget* balloon) {
+    GdkScreen* screen = gtk_widget_get_screen(balloon);
+    return gdk_screen_is_composited(screen) &&
+           gtk_widget_get_visual(balloon) == gdk_screen_get_rgba_visual(screen);
+}
+
 int Draw(GtkWidget* balloon, cairo_t* cr, void*) {
     const int width = gtk_widget_get_allocated_width(balloon);
     const int height = gtk_widget_get_allocated_height(balloon);
-    Outline(cr, width, height);
+    const bool shaped = Shaped(balloon);
+    cairo_save(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_set_source_rgba(cr, 0, 0, 0, 0);
+    cairo_paint(cr);
+    cairo_restore(cr);
+    if (shaped) {
+        Outline(cr, width, height);
+    } else {
+        cairo_rectangle(cr, 0.5, 0.5, width - 1, height - 1);
+    }
     cairo_set_source_rgb(cr, 1.0, 1.0, 0.882); // the system's balloon yellow
     cairo_fill_preserve(cr);
     cairo_set_source_rgb(cr, 0.35, 0.35, 0.35);
@@ -42,27 +60,16 @@ int Draw(GtkWidget* balloon, cairo_t* cr, void*) {
     return FALSE;
 }
 
-// Cuts the window to its outline, so the stem and the round corners show what lies behind.
-void Shape(GtkWidget* balloon, GtkAllocation* allocation, void*) {
-    cairo_surface_t* mask = cairo_image_surface_create(CAIRO_FORMAT_A1, allocation->width, allocation->height);
-    cairo_t* cr = cairo_create(mask);
-    Outline(cr, allocation->width, allocation->height);
-    cairo_set_line_width(cr, 1);
-    cairo_fill_preserve(cr);
-    cairo_stroke(cr);
-    cairo_destroy(cr);
-    cairo_region_t* region = gdk_cairo_region_create_from_surface(mask);
-    gtk_widget_shape_combine_region(balloon, region);
-    cairo_region_destroy(region);
-    cairo_surface_destroy(mask);
-}
-
 const char* IconName(BalloonIcon icon) {
     switch (icon) {
-    case BalloonIcon::Info: return "dialog-information";
-    case BalloonIcon::Warning: return "dialog-warning";
-    case BalloonIcon::Error: return "dialog-error";
-    case BalloonIcon::None: break;
+    case BalloonIcon::Info:
+        return "dialog-information";
+    case BalloonIcon::Warning:
+        return "dialog-warning";
+    case BalloonIcon::Error:
+        return "dialog-error";
+    case BalloonIcon::None:
+        break;
     }
     return nullptr;
 }
@@ -72,10 +79,14 @@ GtkWidget* MakeBalloon(const detail::BalloonData& data) {
     gtk_widget_set_app_paintable(balloon, TRUE);
     gtk_window_set_type_hint(GTK_WINDOW(balloon), GDK_WINDOW_TYPE_HINT_TOOLTIP);
     g_signal_connect(balloon, "draw", G_CALLBACK(&Draw), nullptr);
-    g_signal_connect(balloon, "size-allocate", G_CALLBACK(&Shape), nullptr);
+    // With a compositor the stem and the round corners show what lies behind; without one the
+    // balloon is a plain box (its outline still drawn) whose corner is at the control.
+    GdkScreen* screen = gtk_widget_get_screen(balloon);
+    if (GdkVisual* rgba = gdk_screen_is_composited(screen) ? gdk_screen_get_rgba_visual(screen) : nullptr)
+        gtk_widget_set_visual(balloon, rgba);
 
     GtkWidget* row = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 6);
-    gtk_widget_set_margin_top(row, Stem + Padding);
+    gtk_widget_set_margin_top(row, (Shaped(balloon) ? Stem : 0) + Padding);
     gtk_widget_set_margin_bottom(row, Padding);
     gtk_widget_set_margin_start(row, Padding + 2);
     gtk_widget_set_margin_end(row, Padding + 2);
@@ -94,10 +105,15 @@ GtkWidget* MakeBalloon(const detail::BalloonData& data) {
         gtk_label_set_xalign(GTK_LABEL(title), 0);
         gtk_box_pack_start(GTK_BOX(texts), title, FALSE, FALSE, 0);
     }
-    GtkWidget* text = gtk_label_new(Shown(data.Text).c_str());
+    const std::string words = Shown(data.Text);
+    GtkWidget* text = gtk_label_new(words.c_str());
     gtk_label_set_xalign(GTK_LABEL(text), 0);
-    gtk_label_set_line_wrap(GTK_LABEL(text), TRUE);
-    gtk_label_set_max_width_chars(GTK_LABEL(text), 40);
+    if (g_utf8_strlen(words.c_str(), -1) > MaxLine) {
+        // Long texts wrap at a fixed width (a wrapping label left to itself asks for its narrowest).
+        gtk_label_set_line_wrap(GTK_LABEL(text), TRUE);
+        gtk_label_set_width_chars(GTK_LABEL(text), MaxLine);
+        gtk_label_set_max_width_chars(GTK_LABEL(text), MaxLine);
+    }
     gtk_box_pack_start(GTK_BOX(texts), text, FALSE, FALSE, 0);
     gtk_box_pack_start(GTK_BOX(row), texts, TRUE, TRUE, 0);
     gtk_container_add(GTK_CONTAINER(balloon), row);
@@ -116,8 +132,8 @@ void BalloonTips::Update(HWND top) {
     const auto data = detail::Read(top, [](const detail::WindowRecord& r) { return r.Balloon; });
     Widget* window = Desk.Find(top);
     auto found = Shown.find(top.Value);
-    const bool visible = data && *data && window && gtk_widget_get_mapped(window->Root()) &&
-                         Desk.Find((*data)->Control);
+    const bool visible =
+        data && *data && window && gtk_widget_get_mapped(window->Root()) && Desk.Find((*data)->Control);
     if (!visible) {
         if (!data || !*data)
             Forget(top);
@@ -138,6 +154,8 @@ void BalloonTips::Update(HWND top) {
     }
     Place(found->second.Window, now.Control);
     gtk_widget_show(found->second.Window);
+    // Over its window, also after the window was brought forward.
+    gdk_window_raise(gtk_widget_get_window(found->second.Window));
 }
 
 void BalloonTips::Place(GtkWidget* balloon, HWND control) {
@@ -154,8 +172,9 @@ void BalloonTips::Place(GtkWidget* balloon, HWND control) {
     int y = 0;
     gtk_widget_translate_coordinates(widget, toplevel, 0, 0, &x, &y);
     const int middle = gtk_widget_get_allocated_height(widget) / 2;
-    // The stem's tip at the control's left edge, half-way down.
-    gtk_window_move(GTK_WINDOW(balloon), originX + x - StemLeft, originY + y + middle);
+    // The stem's tip (or a plain box's corner) at the control's left edge, half-way down.
+    gtk_window_move(GTK_WINDOW(balloon), originX + x - (Shaped(balloon) ? StemLeft : 0),
+                    originY + y + middle);
 }
 
 void BalloonTips::Forget(HWND top) {

@@ -19,7 +19,9 @@ BrowserControl::BrowserControl(Desktop& desktop, const WindowState& state, const
     SetRoot(frame);
 }
 
-BrowserControl::~BrowserControl() { *Alive = false; }
+BrowserControl::~BrowserControl() {
+    *Alive = false;
+}
 
 void BrowserControl::Navigate(const std::string& gbkUrl) {
     const std::string url = Shown(gbkUrl);
@@ -68,7 +70,8 @@ namespace {
 
 class AddressView final : public BrowserView {
 public:
-    explicit AddressView(BrowserViewEvents events) : Events(std::move(events)), Label(gtk_label_new(nullptr)) {
+    explicit AddressView(BrowserViewEvents events)
+        : Events(std::move(events)), Label(gtk_label_new(nullptr)) {
         g_object_ref_sink(Label);
         gtk_label_set_selectable(GTK_LABEL(Label), TRUE);
         gtk_label_set_line_wrap(GTK_LABEL(Label), TRUE);

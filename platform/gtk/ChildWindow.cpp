@@ -8,7 +8,9 @@ namespace {
 
 class ChildWindow final : public Widget {
 public:
-    ChildWindow(Desktop& desktop, const WindowState& state) : Widget(desktop, state) { SetRoot(Client.Layout()); }
+    ChildWindow(Desktop& desktop, const WindowState& state) : Widget(desktop, state) {
+        SetRoot(Client.Layout());
+    }
 
     GtkWidget* Area() const override { return Client.Layout(); }
     void Refresh(Change what) override {

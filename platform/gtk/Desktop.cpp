@@ -13,7 +13,8 @@
 
 namespace plat::gtk {
 
-Desktop::Desktop(std::shared_ptr<Mailbox> box, std::span<const EmbeddedImage> images, BrowserViewFactory views)
+Desktop::Desktop(std::shared_ptr<Mailbox> box, std::span<const EmbeddedImage> images,
+                 BrowserViewFactory views)
     : BrowserViews(std::move(views)), Mail(std::move(box)), Store(images),
       Balloons(std::make_unique<BalloonTips>(*this)), Tray(std::make_unique<TrayIcons>(Store)),
       Boxes(std::make_unique<ModalBoxes>(*this)) {
@@ -37,7 +38,22 @@ Desktop::~Desktop() {
     }
 }
 
-void Desktop::Moved(HWND top) { Balloons->Update(top); }
+void Desktop::Moved(HWND top) {
+    Balloons->Update(top);
+}
+
+void Desktop::PresentModal(HWND top) {
+    if (Boxes->Present(top))
+        return;
+    for (HWND other : EnumTopLevelWindows()) {
+        const auto state = GetWindowState(other);
+        if (state && state->Parent == top && state->Shown && state->Enabled) {
+            if (auto* owned = dynamic_cast<TopWindow*>(Find(other)))
+                owned->Present();
+            return;
+        }
+    }
+}
 
 Widget* Desktop::Find(HWND hwnd) {
     auto found = Widgets.find(hwnd.Value);
@@ -53,14 +69,20 @@ GtkWidget* Desktop::WindowOf(HWND hwnd) {
 
 void Desktop::Changed(HWND hwnd, Change what) {
     switch (what) {
-    case Change::Created: Create(hwnd); return;
+    case Change::Created:
+        Create(hwnd);
+        return;
     case Change::Destroyed:
         Boxes->Ended(hwnd);
         Balloons->Forget(hwnd);
         Destroy(hwnd);
         return;
-    case Change::Tray: Tray->Update(); return;
-    case Change::Balloon: Balloons->Update(hwnd); return;
+    case Change::Tray:
+        Tray->Update();
+        return;
+    case Change::Balloon:
+        Balloons->Update(hwnd);
+        return;
     case Change::Focus:
         if (Widget* widget = Find(hwnd); widget && widget->Focusable()) {
             MirroringFocus = true;
@@ -77,14 +99,16 @@ void Desktop::Changed(HWND hwnd, Change what) {
         if (Widget* widget = Find(hwnd))
             widget->Refresh(what);
         return;
-    default: break;
+    default:
+        break;
     }
     Widget* widget = Find(hwnd);
     const auto state = widget ? GetWindowState(hwnd) : std::nullopt;
     if (!state)
         return;
     widget->Sync(*state);
-    if (what == Change::Shown || what == Change::Hidden || what == Change::ShowState || what == Change::Bounds) {
+    if (what == Change::Shown || what == Change::Hidden || what == Change::ShowState ||
+        what == Change::Bounds) {
         const HWND top = widget->IsTop() ? hwnd : GetTopLevel(hwnd);
         Balloons->Update(top);
     }
@@ -94,8 +118,9 @@ void Desktop::Create(HWND hwnd) {
     if (Find(hwnd))
         return;
     const auto state = GetWindowState(hwnd);
-    const bool special =
-        detail::Read(hwnd, [](const detail::WindowRecord& r) { return r.Kind != detail::Special::None; }).value_or(true);
+    const bool special = detail::Read(hwnd, [](const detail::WindowRecord& r) {
+                             return r.Kind != detail::Special::None;
+                         }).value_or(true);
     if (!state || special)
         return; // gone already, or a message box or file dialog (shown by ModalBoxes)
     const bool child = state->Style & WS_CHILD;
@@ -109,7 +134,8 @@ void Desktop::Create(HWND hwnd) {
         parent->Children.push_back(hwnd);
     made->Sync(*state);
     // What else the window may already have (a background, a menu bar, rows...).
-    for (Change part : {Change::Background, Change::MenuBar, Change::ListRows, Change::StatusPanes, Change::Progress})
+    for (Change part :
+         {Change::Background, Change::MenuBar, Change::ListRows, Change::StatusPanes, Change::Progress})
         made->Refresh(part);
 }
 
@@ -142,11 +168,17 @@ void Desktop::Settled(HWND hwnd) {
     }
 }
 
-void Desktop::ShowMessageBox(const MessageBoxRequest& request) { Boxes->ShowMessageBox(request); }
+void Desktop::ShowMessageBox(const MessageBoxRequest& request) {
+    Boxes->ShowMessageBox(request);
+}
 
-void Desktop::ShowFileDialog(const FileDialogRequest& request) { Boxes->ShowFileDialog(request); }
+void Desktop::ShowFileDialog(const FileDialogRequest& request) {
+    Boxes->ShowFileDialog(request);
+}
 
-void Desktop::ShowPopupMenu(HWND owner, const Menu& popup, Point at) { PopupMenu(popup, owner, at, WindowOf(owner)); }
+void Desktop::ShowPopupMenu(HWND owner, const Menu& popup, Point at) {
+    PopupMenu(popup, owner, at, WindowOf(owner));
+}
 
 void Desktop::BrowserNavigate(HWND browser, const std::string& gbkUrl) {
     if (auto* control = dynamic_cast<BrowserControl*>(Find(browser)))

@@ -36,6 +36,8 @@ public:
 
     // A top-level window moved or was mapped: what hangs on it (its balloon) follows.
     void Moved(HWND top);
+    // A person clicked a disabled top-level window: the box or window that disables it comes forward.
+    void PresentModal(HWND top);
 
     Widget* Find(HWND hwnd);
     // The GtkWindow of the top-level window above `hwnd` (itself when top-level), or nullptr.

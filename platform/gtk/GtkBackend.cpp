@@ -10,13 +10,17 @@
 
 namespace plat::gtk {
 
-DesktopBackend::DesktopBackend(Options options) : Settings(std::move(options)), Ui(std::make_unique<UiThread>()) {}
+DesktopBackend::DesktopBackend(Options options)
+    : Settings(std::move(options)), Ui(std::make_unique<UiThread>()) {}
 
 Expected<std::shared_ptr<DesktopBackend>> DesktopBackend::Start(Options options) {
     std::shared_ptr<DesktopBackend> backend(new DesktopBackend(std::move(options)));
     DesktopBackend* self = backend.get();
     const Status started = self->Ui->Start(
-        [self] { self->Desk = std::make_unique<Desktop>(self->Ui->Box(), self->Settings.Images, self->Settings.BrowserViews); },
+        [self] {
+            self->Desk = std::make_unique<Desktop>(self->Ui->Box(), self->Settings.Images,
+                                                   self->Settings.BrowserViews);
+        },
         [self] { self->Desk.reset(); });
     if (!started)
         return started.GetError();
@@ -97,7 +101,8 @@ std::optional<Rect> DesktopBackend::ScreenRect(HWND hwnd) {
         gtk_widget_translate_coordinates(shown, toplevel, 0, 0, &x, &y);
         const int left = originX + x;
         const int top = originY + y;
-        rect = Rect{left, top, left + gtk_widget_get_allocated_width(shown), top + gtk_widget_get_allocated_height(shown)};
+        rect = Rect{left, top, left + gtk_widget_get_allocated_width(shown),
+                    top + gtk_widget_get_allocated_height(shown)};
     });
     return rect;
 }

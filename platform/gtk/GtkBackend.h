@@ -23,7 +23,7 @@ class UiThread;
 
 struct Options {
     std::span<const EmbeddedImage> Images; // the program's bitmaps and icons (ProgramImages())
-    BrowserViewFactory BrowserViews;        // web views of browser controls; empty: the address view
+    BrowserViewFactory BrowserViews;       // web views of browser controls; empty: the address view
 };
 
 class DesktopBackend final : public Backend {

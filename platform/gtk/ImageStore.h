@@ -31,8 +31,8 @@ private:
     const EmbeddedImage* Find(ImageKind kind, int id) const;
 
     std::span<const EmbeddedImage> Images;
-    std::map<int, GdkPixbuf*> Bitmaps;                 // null entries remember a failure
-    std::map<std::pair<int, int>, GdkPixbuf*> Icons;   // by (id, size)
+    std::map<int, GdkPixbuf*> Bitmaps;               // null entries remember a failure
+    std::map<std::pair<int, int>, GdkPixbuf*> Icons; // by (id, size)
 };
 
 } // namespace plat::gtk

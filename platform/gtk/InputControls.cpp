@@ -63,7 +63,8 @@ private:
             gtk_widget_error_bell(GTK_WIDGET(editable));
             const int position = gtk_editable_get_position(editable);
             edit->SetText(edit->Accepted);
-            gtk_editable_set_position(editable, std::min(position, static_cast<int>(g_utf8_strlen(edit->Accepted.c_str(), -1))));
+            gtk_editable_set_position(
+                editable, std::min(position, static_cast<int>(g_utf8_strlen(edit->Accepted.c_str(), -1))));
             return;
         }
         edit->Accepted = typed;
@@ -78,7 +79,9 @@ class ButtonControl final : public Widget {
 public:
     ButtonControl(Desktop& desktop, const WindowState& state) : Widget(desktop, state) {
         switch (state.Kind) {
-        case ControlKind::CheckBox: SetRoot(gtk_check_button_new_with_mnemonic("")); break;
+        case ControlKind::CheckBox:
+            SetRoot(gtk_check_button_new_with_mnemonic(""));
+            break;
         case ControlKind::Radio:
             // A radio button paired with a hidden one, so that it can also be shown unchecked; the
             // model keeps the group (platform/Controls.h).
@@ -87,7 +90,9 @@ public:
             g_object_ref_sink(Unchecked);
             gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(Unchecked), TRUE);
             break;
-        default: SetRoot(gtk_button_new_with_mnemonic("")); break;
+        default:
+            SetRoot(gtk_button_new_with_mnemonic(""));
+            break;
         }
         Tag(Root(), state.Hwnd);
         g_signal_connect(Root(), state.Kind == ControlKind::Button ? "clicked" : "toggled",
@@ -138,7 +143,9 @@ private:
             if (gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(button)))
                 control->Acted(static_cast<bool>(input::Click(hwnd)));
             break;
-        default: (void)input::Click(hwnd); break;
+        default:
+            (void)input::Click(hwnd);
+            break;
         }
     }
 

@@ -1,6 +1,6 @@
 // The report list: columns with headers, the rows the program supplied, the focused row, the empty
-// text, and in-place editing of editable columns (a double click on a cell starts it; Enter ends it,
-// Escape drops it).
+// text, and in-place editing of editable columns (a double click on a cell starts it; Enter or a
+// click elsewhere ends it, Escape drops it).
 #include "platform/Input.h"
 #include "platform/WindowModel.h"
 #include "platform/gtk/Desktop.h"
@@ -33,10 +33,11 @@ private:
     void FillRows(const std::vector<std::vector<std::string>>& rows);
     void ShowFocus(int row);
 
-    static void OnActivated(GtkTreeView* tree, GtkTreePath* path, GtkTreeViewColumn* column, void* self);
+    static int OnPress(GtkWidget* tree, GdkEventButton* event, void* self);
+    static int StartEdit(void* self);
     static void OnEdited(GtkCellRendererText* renderer, char* path, char* text, void* self);
     static void OnEditEnded(GtkCellRenderer* renderer, void* self);
-    static void OnCursor(GtkTreeView* tree, void* self);
+    static void OnSelection(GtkTreeSelection* selection, void* self);
 
     GtkWidget* Tree;
     GtkWidget* Empty; // the empty text, over the rows
@@ -44,6 +45,8 @@ private:
     std::vector<ListColumn> Columns;
     std::vector<std::vector<std::string>> Rows;
     bool Updating = false;
+    int EditRow = -1; // an edit about to start
+    GtkTreeViewColumn* EditColumn = nullptr;
 };
 
 ListControl::ListControl(Desktop& desktop, const WindowState& state)
@@ -66,12 +69,15 @@ ListControl::ListControl(Desktop& desktop, const WindowState& state)
     g_object_set_data(G_OBJECT(Tree), "quillon-hwnd", GUINT_TO_POINTER(state.Hwnd.Value));
     gtk_tree_view_set_grid_lines(GTK_TREE_VIEW(Tree), GTK_TREE_VIEW_GRID_LINES_BOTH);
     gtk_tree_view_set_enable_search(GTK_TREE_VIEW(Tree), FALSE);
-    g_signal_connect(Tree, "row-activated", G_CALLBACK(&ListControl::OnActivated), this);
-    g_signal_connect(Tree, "cursor-changed", G_CALLBACK(&ListControl::OnCursor), this);
+    g_signal_connect(Tree, "button-press-event", G_CALLBACK(&ListControl::OnPress), this);
+    g_signal_connect(gtk_tree_view_get_selection(GTK_TREE_VIEW(Tree)), "changed",
+                     G_CALLBACK(&ListControl::OnSelection), this);
 }
 
 ListControl::~ListControl() {
+    g_idle_remove_by_data(this);
     g_signal_handlers_disconnect_by_data(Tree, this);
+    g_signal_handlers_disconnect_by_data(gtk_tree_view_get_selection(GTK_TREE_VIEW(Tree)), this);
     if (Store)
         g_object_unref(Store);
 }
@@ -83,10 +89,11 @@ void ListControl::Refresh(Change what) {
     if (!data)
         return;
     Updating = true;
-    const bool columnsChanged = data->Columns.size() != Columns.size() ||
-                                !std::equal(Columns.begin(), Columns.end(), data->Columns.begin(), [](auto& a, auto& b) {
-                                    return a.Title == b.Title && a.Width == b.Width && a.Editable == b.Editable;
-                                });
+    const bool columnsChanged =
+        data->Columns.size() != Columns.size() ||
+        !std::equal(Columns.begin(), Columns.end(), data->Columns.begin(), [](auto& a, auto& b) {
+            return a.Title == b.Title && a.Width == b.Width && a.Editable == b.Editable;
+        });
     if (columnsChanged)
         BuildColumns(data->Columns);
     if (columnsChanged || data->Rows != Rows)
@@ -143,22 +150,54 @@ void ListControl::ShowFocus(int row) {
         gtk_tree_selection_unselect_all(selection);
         return;
     }
+    GtkTreePath* current = nullptr;
+    gtk_tree_view_get_cursor(tree, &current, nullptr);
+    const bool there = current && gtk_tree_path_get_indices(current)[0] == row;
+    if (current)
+        gtk_tree_path_free(current);
+    if (there && gtk_tree_selection_count_selected_rows(selection) == 1)
+        return; // moving the cursor again would end an edit in progress
     GtkTreePath* path = gtk_tree_path_new_from_indices(row, -1);
     gtk_tree_view_set_cursor(tree, path, nullptr, FALSE);
     gtk_tree_path_free(path);
 }
 
-void ListControl::OnActivated(GtkTreeView* tree, GtkTreePath* path, GtkTreeViewColumn* column, void* self) {
+int ListControl::OnPress(GtkWidget* tree, GdkEventButton* event, void* self) {
     auto* list = static_cast<ListControl*>(self);
-    const auto index = static_cast<std::size_t>(GPOINTER_TO_INT(g_object_get_data(G_OBJECT(column), ColumnKey)));
+    if (event->type != GDK_2BUTTON_PRESS || event->button != GDK_BUTTON_PRIMARY)
+        return FALSE;
+    GtkTreePath* path = nullptr;
+    GtkTreeViewColumn* column = nullptr;
+    if (!gtk_tree_view_get_path_at_pos(GTK_TREE_VIEW(tree), static_cast<int>(event->x),
+                                       static_cast<int>(event->y), &path, &column, nullptr, nullptr))
+        return FALSE;
+    const int row = gtk_tree_path_get_indices(path)[0];
+    gtk_tree_path_free(path);
+    const auto index =
+        static_cast<std::size_t>(GPOINTER_TO_INT(g_object_get_data(G_OBJECT(column), ColumnKey)));
     if (index >= list->Columns.size() || !list->Columns[index].Editable)
-        return;
+        return FALSE;
+    // The edit starts once the double click is over (its release would end an edit begun now).
+    list->EditRow = row;
+    list->EditColumn = column;
+    g_idle_add(&ListControl::StartEdit, self);
+    return TRUE;
+}
+
+int ListControl::StartEdit(void* self) {
+    auto* list = static_cast<ListControl*>(self);
+    if (list->EditRow < 0 || static_cast<std::size_t>(list->EditRow) >= list->Rows.size())
+        return G_SOURCE_REMOVE;
     // Editable only while this edit lasts: a single click selects, a double click edits.
-    GList* renderers = gtk_cell_layout_get_cells(GTK_CELL_LAYOUT(column));
+    GList* renderers = gtk_cell_layout_get_cells(GTK_CELL_LAYOUT(list->EditColumn));
     if (renderers)
         g_object_set(renderers->data, "editable", TRUE, nullptr);
     g_list_free(renderers);
-    gtk_tree_view_set_cursor(tree, path, column, TRUE);
+    GtkTreePath* path = gtk_tree_path_new_from_indices(list->EditRow, -1);
+    gtk_tree_view_set_cursor(GTK_TREE_VIEW(list->Tree), path, list->EditColumn, TRUE);
+    gtk_tree_path_free(path);
+    list->EditRow = -1;
+    return G_SOURCE_REMOVE;
 }
 
 void ListControl::OnEdited(GtkCellRendererText* renderer, char* path, char* text, void* self) {
@@ -177,17 +216,23 @@ void ListControl::OnEdited(GtkCellRendererText* renderer, char* path, char* text
     list->Acted(static_cast<bool>(input::EndListEdit(list->Hwnd(), row, column, *gbk)));
 }
 
-void ListControl::OnEditEnded(GtkCellRenderer* renderer, void*) { g_object_set(renderer, "editable", FALSE, nullptr); }
+void ListControl::OnEditEnded(GtkCellRenderer* renderer, void*) {
+    g_object_set(renderer, "editable", FALSE, nullptr);
+}
 
-void ListControl::OnCursor(GtkTreeView* tree, void* self) {
+void ListControl::OnSelection(GtkTreeSelection* selection, void* self) {
     auto* list = static_cast<ListControl*>(self);
     if (list->Updating)
         return;
-    GtkTreePath* path = nullptr;
-    gtk_tree_view_get_cursor(tree, &path, nullptr);
-    const int row = path ? gtk_tree_path_get_indices(path)[0] : -1;
-    if (path)
+    // The selected row is the focused row of the program's single-selection lists.
+    GtkTreeIter iter;
+    GtkTreeModel* model = nullptr;
+    int row = -1;
+    if (gtk_tree_selection_get_selected(selection, &model, &iter)) {
+        GtkTreePath* path = gtk_tree_model_get_path(model, &iter);
+        row = gtk_tree_path_get_indices(path)[0];
         gtk_tree_path_free(path);
+    }
     list->Acted(static_cast<bool>(input::FocusListRow(list->Hwnd(), row)));
 }
 

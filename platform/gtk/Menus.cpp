@@ -13,7 +13,8 @@ constexpr const char* OwnerKey = "quillon-owner";
 
 void Chosen(GtkMenuItem* item, gpointer) {
     const auto command = static_cast<UINT>(GPOINTER_TO_UINT(g_object_get_data(G_OBJECT(item), CommandKey)));
-    const HWND owner{static_cast<std::uint32_t>(GPOINTER_TO_UINT(g_object_get_data(G_OBJECT(item), OwnerKey)))};
+    const HWND owner{
+        static_cast<std::uint32_t>(GPOINTER_TO_UINT(g_object_get_data(G_OBJECT(item), OwnerKey)))};
     (void)input::MenuCommand(owner, command); // a window that went away takes no command
 }
 
@@ -68,7 +69,8 @@ void PopupMenu(const Menu& popup, HWND owner, Point at, GtkWidget* ownerWindow) 
                      nullptr);
     GdkWindow* root = gdk_get_default_root_window();
     const GdkRectangle point{at.X, at.Y, 1, 1};
-    gtk_menu_popup_at_rect(GTK_MENU(menu), root, &point, GDK_GRAVITY_NORTH_WEST, GDK_GRAVITY_NORTH_WEST, nullptr);
+    gtk_menu_popup_at_rect(GTK_MENU(menu), root, &point, GDK_GRAVITY_NORTH_WEST, GDK_GRAVITY_NORTH_WEST,
+                           nullptr);
 }
 
 } // namespace plat::gtk

@@ -7,6 +7,7 @@
 
 #include <gtk/gtk.h>
 #include <string_view>
+#include <vector>
 
 namespace plat::gtk {
 namespace {
@@ -14,29 +15,44 @@ namespace {
 constexpr const char* BoxKey = "quillon-box";
 
 // UTF-8 whatever the execution character set.
-const char* Utf8(const char8_t* text) { return reinterpret_cast<const char*>(text); }
+const char* Utf8(const char8_t* text) {
+    return reinterpret_cast<const char*>(text);
+}
 
 // The system's button texts, with their keyboard mnemonics.
 const char* ButtonText(int id) {
     switch (id) {
-    case IDOK: return Utf8(u8"确定");
-    case IDCANCEL: return Utf8(u8"取消");
-    case IDABORT: return Utf8(u8"中止(_A)");
-    case IDRETRY: return Utf8(u8"重试(_R)");
-    case IDIGNORE: return Utf8(u8"忽略(_I)");
-    case IDYES: return Utf8(u8"是(_Y)");
-    case IDNO: return Utf8(u8"否(_N)");
-    default: return "?";
+    case IDOK:
+        return Utf8(u8"确定");
+    case IDCANCEL:
+        return Utf8(u8"取消");
+    case IDABORT:
+        return Utf8(u8"中止(_A)");
+    case IDRETRY:
+        return Utf8(u8"重试(_R)");
+    case IDIGNORE:
+        return Utf8(u8"忽略(_I)");
+    case IDYES:
+        return Utf8(u8"是(_Y)");
+    case IDNO:
+        return Utf8(u8"否(_N)");
+    default:
+        return "?";
     }
 }
 
 GtkMessageType TypeOf(UINT type) {
     switch (type & 0xF0) {
-    case MB_ICONERROR: return GTK_MESSAGE_ERROR;
-    case MB_ICONQUESTION: return GTK_MESSAGE_QUESTION;
-    case MB_ICONWARNING: return GTK_MESSAGE_WARNING;
-    case MB_ICONINFORMATION: return GTK_MESSAGE_INFO;
-    default: return GTK_MESSAGE_OTHER;
+    case MB_ICONERROR:
+        return GTK_MESSAGE_ERROR;
+    case MB_ICONQUESTION:
+        return GTK_MESSAGE_QUESTION;
+    case MB_ICONWARNING:
+        return GTK_MESSAGE_WARNING;
+    case MB_ICONINFORMATION:
+        return GTK_MESSAGE_INFO;
+    default:
+        return GTK_MESSAGE_OTHER;
     }
 }
 
@@ -64,7 +80,8 @@ void AddFilters(GtkFileChooser* chooser, const std::string& utf8Filter) {
         const std::string& patterns = parts[i + 1];
         while (from <= patterns.size()) {
             const std::size_t semicolon = patterns.find(';', from);
-            const std::string pattern = patterns.substr(from, semicolon == std::string::npos ? std::string::npos : semicolon - from);
+            const std::string pattern =
+                patterns.substr(from, semicolon == std::string::npos ? std::string::npos : semicolon - from);
             if (!pattern.empty()) {
                 gtk_file_filter_add_pattern(filter, pattern.c_str());
                 // The system's file names ignore case: "*.exe" also shows "SETUP.EXE".
@@ -84,15 +101,15 @@ void AddFilters(GtkFileChooser* chooser, const std::string& utf8Filter) {
 } // namespace
 
 ModalBoxes::~ModalBoxes() {
-    for (auto& [box, dialog] : Open)
-        gtk_widget_destroy(dialog);
+    for (auto& [box, open] : Open)
+        gtk_widget_destroy(open.Dialog);
 }
 
 void ModalBoxes::ShowMessageBox(const MessageBoxRequest& request) {
     GtkWidget* owner = request.Owner ? Desk.WindowOf(request.Owner) : nullptr;
-    GtkWidget* dialog = gtk_message_dialog_new(owner ? GTK_WINDOW(owner) : nullptr, GtkDialogFlags{},
-                                               TypeOf(request.Type), GTK_BUTTONS_NONE, "%s",
-                                               Shown(request.Text).c_str());
+    GtkWidget* dialog =
+        gtk_message_dialog_new(owner ? GTK_WINDOW(owner) : nullptr, GtkDialogFlags{}, TypeOf(request.Type),
+                               GTK_BUTTONS_NONE, "%s", Shown(request.Text).c_str());
     gtk_window_set_title(GTK_WINDOW(dialog), Shown(request.Caption).c_str());
     gtk_window_set_position(GTK_WINDOW(dialog), owner ? GTK_WIN_POS_CENTER_ON_PARENT : GTK_WIN_POS_CENTER);
     gtk_window_set_keep_above(GTK_WINDOW(dialog), owner == nullptr);
@@ -107,9 +124,7 @@ void ModalBoxes::ShowMessageBox(const MessageBoxRequest& request) {
     gtk_dialog_set_default_response(GTK_DIALOG(dialog), buttons.Default);
     g_object_set_data(G_OBJECT(dialog), BoxKey, GUINT_TO_POINTER(request.Box.Value));
     g_signal_connect(dialog, "response", G_CALLBACK(&ModalBoxes::OnMessageBoxResponse), this);
-    Open[request.Box.Value] = dialog;
-    gtk_widget_show(dialog);
-    gtk_window_present(GTK_WINDOW(dialog));
+    Opened(request.Box, request.Owner, dialog);
 }
 
 void ModalBoxes::OnMessageBoxResponse(GtkWidget* dialog, int response, void* self) {
@@ -132,17 +147,14 @@ void ModalBoxes::OnMessageBoxResponse(GtkWidget* dialog, int response, void* sel
 
 void ModalBoxes::ShowFileDialog(const FileDialogRequest& request) {
     GtkWidget* owner = request.Owner ? Desk.WindowOf(request.Owner) : nullptr;
-    GtkWidget* dialog = gtk_file_chooser_dialog_new(Utf8(u8"打开"), owner ? GTK_WINDOW(owner) : nullptr,
-                                                    GTK_FILE_CHOOSER_ACTION_OPEN, Utf8(u8"取消"),
-                                                    GTK_RESPONSE_CANCEL, Utf8(u8"打开(_O)"), GTK_RESPONSE_ACCEPT,
-                                                    nullptr);
+    GtkWidget* dialog = gtk_file_chooser_dialog_new(
+        Utf8(u8"打开"), owner ? GTK_WINDOW(owner) : nullptr, GTK_FILE_CHOOSER_ACTION_OPEN, Utf8(u8"取消"),
+        GTK_RESPONSE_CANCEL, Utf8(u8"打开(_O)"), GTK_RESPONSE_ACCEPT, nullptr);
     gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
     AddFilters(GTK_FILE_CHOOSER(dialog), Shown(request.Request.Filter));
     g_object_set_data(G_OBJECT(dialog), BoxKey, GUINT_TO_POINTER(request.Dialog.Value));
     g_signal_connect(dialog, "response", G_CALLBACK(&ModalBoxes::OnFileDialogResponse), this);
-    Open[request.Dialog.Value] = dialog;
-    gtk_widget_show(dialog);
-    gtk_window_present(GTK_WINDOW(dialog));
+    Opened(request.Dialog, request.Owner, dialog);
 }
 
 void ModalBoxes::OnFileDialogResponse(GtkWidget* dialog, int response, void* self) {
@@ -159,13 +171,31 @@ void ModalBoxes::OnFileDialogResponse(GtkWidget* dialog, int response, void* sel
     boxes->Close(box);
 }
 
-void ModalBoxes::Ended(HWND box) { Close(box); }
+void ModalBoxes::Opened(HWND box, HWND owner, GtkWidget* dialog) {
+    Open[box.Value] = Box{dialog, owner ? GetTopLevel(owner) : HWND{}};
+    gtk_widget_show(dialog);
+    gtk_window_present(GTK_WINDOW(dialog));
+}
+
+bool ModalBoxes::Present(HWND owner) {
+    for (auto& [box, open] : Open) {
+        if (open.OwnerTop == owner) {
+            gtk_window_present(GTK_WINDOW(open.Dialog));
+            return true;
+        }
+    }
+    return false;
+}
+
+void ModalBoxes::Ended(HWND box) {
+    Close(box);
+}
 
 void ModalBoxes::Close(HWND box) {
     auto found = Open.find(box.Value);
     if (found == Open.end())
         return;
-    GtkWidget* dialog = found->second;
+    GtkWidget* dialog = found->second.Dialog;
     Open.erase(found);
     g_signal_handlers_disconnect_by_data(dialog, this);
     gtk_widget_destroy(dialog);

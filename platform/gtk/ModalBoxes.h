@@ -23,14 +23,21 @@ public:
     void ShowFileDialog(const FileDialogRequest& request);
     // The program ended a box itself (its loop ended): the dialog goes.
     void Ended(HWND box);
+    // Brings forward a box owned by the top-level window `owner`; false when there is none.
+    bool Present(HWND owner);
 
 private:
     static void OnMessageBoxResponse(GtkWidget* dialog, int response, void* self);
     static void OnFileDialogResponse(GtkWidget* dialog, int response, void* self);
     void Close(HWND box);
+    void Opened(HWND box, HWND owner, GtkWidget* dialog);
 
+    struct Box {
+        GtkWidget* Dialog;
+        HWND OwnerTop; // the top-level window the box disables
+    };
     Desktop& Desk;
-    std::map<std::uint32_t, GtkWidget*> Open; // by the box's handle
+    std::map<std::uint32_t, Box> Open; // by the box's handle
 };
 
 } // namespace plat::gtk

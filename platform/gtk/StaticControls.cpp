@@ -60,7 +60,9 @@ StaticControl::StaticControl(Desktop& desktop, const WindowState& state) : Widge
         gtk_label_set_line_wrap_mode(label, PANGO_WRAP_WORD_CHAR);
         gtk_label_set_xalign(label, centred ? 0.5f : right ? 1.0f : 0.0f);
         gtk_label_set_yalign(label, (state.Style & SS_CENTERIMAGE) ? 0.5f : 0.0f);
-        gtk_label_set_justify(label, centred ? GTK_JUSTIFY_CENTER : right ? GTK_JUSTIFY_RIGHT : GTK_JUSTIFY_LEFT);
+        gtk_label_set_justify(label, centred ? GTK_JUSTIFY_CENTER
+                                     : right ? GTK_JUSTIFY_RIGHT
+                                             : GTK_JUSTIFY_LEFT);
         break;
     }
     }
@@ -68,6 +70,7 @@ StaticControl::StaticControl(Desktop& desktop, const WindowState& state) : Widge
     if (ReportsClicks(state)) {
         Clicks = gtk_event_box_new();
         gtk_event_box_set_visible_window(GTK_EVENT_BOX(Clicks), FALSE);
+        gtk_event_box_set_above_child(GTK_EVENT_BOX(Clicks), TRUE); // over a picture's own window too
         gtk_widget_add_events(Clicks, GDK_BUTTON_PRESS_MASK | GDK_ENTER_NOTIFY_MASK | GDK_LEAVE_NOTIFY_MASK);
         gtk_container_add(GTK_CONTAINER(Clicks), Main);
         g_signal_connect(Clicks, "button-press-event", G_CALLBACK(&StaticControl::OnPress), this);
@@ -91,12 +94,14 @@ void StaticControl::Apply(const WindowState& now, const WindowState* before) {
             // A picture static takes the size of its bitmap unless it centres the bitmap in itself.
             GdkPixbuf* picture = now.Picture ? Desk.Images().Bitmap(now.Picture) : nullptr;
             if (picture && !(now.Style & SS_CENTERIMAGE))
-                gtk_widget_set_size_request(Root(), gdk_pixbuf_get_width(picture), gdk_pixbuf_get_height(picture));
+                gtk_widget_set_size_request(Root(), gdk_pixbuf_get_width(picture),
+                                            gdk_pixbuf_get_height(picture));
             gtk_widget_queue_draw(Main);
         }
         return;
     }
-    if (!before || before->Text != now.Text || before->TextColour != now.TextColour || before->Enabled != now.Enabled)
+    if (!before || before->Text != now.Text || before->TextColour != now.TextColour ||
+        before->Enabled != now.Enabled)
         ApplyText(now);
 }
 

@@ -81,7 +81,8 @@ int StatusBarControl::OnDraw(GtkWidget* area, cairo_t* cr, void* self) {
             cairo_save(cr);
             cairo_rectangle(cr, x + 2, 2, std::max(paneWidth - 4, 0), std::max(height - 3, 0));
             cairo_clip(cr);
-            cairo_set_source_rgb(cr, pane.TextColour.R / 255.0, pane.TextColour.G / 255.0, pane.TextColour.B / 255.0);
+            cairo_set_source_rgb(cr, pane.TextColour.R / 255.0, pane.TextColour.G / 255.0,
+                                 pane.TextColour.B / 255.0);
             // Two pixels in from the pane's left edge, in the middle of its height.
             cairo_move_to(cr, x + 4, std::max((height - textHeight) / 2, 0));
             pango_cairo_show_layout(cr, layout);

@@ -6,7 +6,9 @@
 
 namespace plat::gtk {
 
-std::string Shown(std::string_view gbk) { return GbkToUtf8Lossy(gbk); }
+std::string Shown(std::string_view gbk) {
+    return GbkToUtf8Lossy(gbk);
+}
 
 std::optional<std::string> Typed(std::string_view utf8) {
     auto gbk = Utf8ToGbk(utf8);

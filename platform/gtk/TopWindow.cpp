@@ -13,7 +13,9 @@
 namespace plat::gtk {
 namespace {
 
-bool InTreeView(GtkWidget* focus) { return focus && gtk_widget_get_ancestor(focus, GTK_TYPE_TREE_VIEW); }
+bool InTreeView(GtkWidget* focus) {
+    return focus && gtk_widget_get_ancestor(focus, GTK_TYPE_TREE_VIEW);
+}
 
 std::uint32_t Timestamp(GtkWidget* window) {
     GdkWindow* gdk = gtk_widget_get_window(window);
@@ -68,9 +70,13 @@ bool TopWindow::Decorated() const {
     return !(style & WS_POPUP) || (style & WS_CAPTION) == WS_CAPTION;
 }
 
-bool TopWindow::Resizable() const { return (State().Style & WS_THICKFRAME) != 0; }
+bool TopWindow::Resizable() const {
+    return (State().Style & WS_THICKFRAME) != 0;
+}
 
-bool TopWindow::IsDialog() const { return (State().Style & WS_POPUP) != 0; }
+bool TopWindow::IsDialog() const {
+    return (State().Style & WS_POPUP) != 0;
+}
 
 void TopWindow::Apply(const WindowState& now, const WindowState* before) {
     GtkWindow* window = GTK_WINDOW(Window);
@@ -107,7 +113,8 @@ void TopWindow::ApplyGeometry(const Rect& bounds) {
     GtkAllocation now;
     gtk_widget_get_allocation(Client.Layout(), &now);
     const bool mapped = gtk_widget_get_mapped(Window);
-    if (mapped && x == bounds.Left && y == bounds.Top && now.width == bounds.Width() && now.height == bounds.Height())
+    if (mapped && x == bounds.Left && y == bounds.Top && now.width == bounds.Width() &&
+        now.height == bounds.Height())
         return;
     const int width = std::max(bounds.Width(), 1);
     const int height = std::max(bounds.Height(), 1);
@@ -134,7 +141,9 @@ void TopWindow::ApplyShow(const WindowState& now) {
         gtk_window_deiconify(window);
         gtk_window_maximize(window);
         break;
-    case ShowState::Minimized: gtk_window_iconify(window); break;
+    case ShowState::Minimized:
+        gtk_window_iconify(window);
+        break;
     case ShowState::Normal:
         gtk_window_deiconify(window);
         gtk_window_unmaximize(window);
@@ -150,14 +159,22 @@ void TopWindow::Present() {
     if (!State().Shown)
         return;
     gtk_window_present_with_time(GTK_WINDOW(Window), Timestamp(Window));
+    Desk.Moved(Hwnd()); // its balloon stays over it
 }
 
 void TopWindow::Refresh(Change what) {
     switch (what) {
-    case Change::Background: Client.LoadBackground(Hwnd(), Desk.Images()); break;
-    case Change::MenuBar: LoadMenuBar(); break;
-    case Change::Foreground: Present(); break;
-    default: break;
+    case Change::Background:
+        Client.LoadBackground(Hwnd(), Desk.Images());
+        break;
+    case Change::MenuBar:
+        LoadMenuBar();
+        break;
+    case Change::Foreground:
+        Present();
+        break;
+    default:
+        break;
     }
 }
 
@@ -209,7 +226,8 @@ int TopWindow::OnKey(GtkWidget*, GdkEventKey* event, void* self) {
             return FALSE;
         (void)PostMessage(top->Hwnd(), WM_COMMAND, MakeWParam(IDCANCEL, BN_CLICKED), 0);
         return TRUE;
-    default: return FALSE;
+    default:
+        return FALSE;
     }
 }
 
@@ -230,7 +248,7 @@ void TopWindow::PressDefault() {
 int TopWindow::OnBodyPress(GtkWidget*, GdkEventButton* event, void* self) {
     auto* top = static_cast<TopWindow*>(self);
     if (!top->State().Enabled) {
-        top->RaiseOwnedWindow();
+        top->Desk.PresentModal(top->Hwnd());
         return TRUE;
     }
     if (event->type != GDK_BUTTON_PRESS || event->button != GDK_BUTTON_PRIMARY || top->Decorated())
@@ -239,18 +257,6 @@ int TopWindow::OnBodyPress(GtkWidget*, GdkEventButton* event, void* self) {
     gtk_window_begin_move_drag(GTK_WINDOW(top->Window), static_cast<int>(event->button),
                                static_cast<int>(event->x_root), static_cast<int>(event->y_root), event->time);
     return TRUE;
-}
-
-void TopWindow::RaiseOwnedWindow() {
-    // A click on a window that a modal box disables brings the box forward.
-    for (HWND other : EnumTopLevelWindows()) {
-        const auto state = GetWindowState(other);
-        if (state && state->Parent == Hwnd() && state->Shown && state->Enabled) {
-            if (auto* owned = dynamic_cast<TopWindow*>(Desk.Find(other)))
-                owned->Present();
-            return;
-        }
-    }
 }
 
 int TopWindow::OnWindowState(GtkWidget*, GdkEventWindowState* event, void* self) {
@@ -265,11 +271,14 @@ int TopWindow::OnWindowState(GtkWidget*, GdkEventWindowState* event, void* self)
     // commands and decides what the window does.
     if ((event->changed_mask & GDK_WINDOW_STATE_ICONIFIED) && iconified && model.Show != ShowState::Minimized)
         (void)input::Minimize(hwnd);
-    else if ((event->changed_mask & GDK_WINDOW_STATE_ICONIFIED) && !iconified && model.Show == ShowState::Minimized)
+    else if ((event->changed_mask & GDK_WINDOW_STATE_ICONIFIED) && !iconified &&
+             model.Show == ShowState::Minimized)
         (void)PostMessage(hwnd, WM_SYSCOMMAND, SC_RESTORE, 0);
-    else if ((event->changed_mask & GDK_WINDOW_STATE_MAXIMIZED) && maximized && model.Show != ShowState::Maximized)
+    else if ((event->changed_mask & GDK_WINDOW_STATE_MAXIMIZED) && maximized &&
+             model.Show != ShowState::Maximized)
         (void)PostMessage(hwnd, WM_SYSCOMMAND, SC_MAXIMIZE, 0);
-    else if ((event->changed_mask & GDK_WINDOW_STATE_MAXIMIZED) && !maximized && model.Show == ShowState::Maximized)
+    else if ((event->changed_mask & GDK_WINDOW_STATE_MAXIMIZED) && !maximized &&
+             model.Show == ShowState::Maximized)
         (void)PostMessage(hwnd, WM_SYSCOMMAND, SC_RESTORE, 0);
     return FALSE;
 }
@@ -282,7 +291,9 @@ int TopWindow::OnConfigure(GtkWidget*, void*, void* self) {
     return FALSE;
 }
 
-void TopWindow::OnAllocate(GtkWidget*, void*, void* self) { static_cast<TopWindow*>(self)->ReportGeometry(); }
+void TopWindow::OnAllocate(GtkWidget*, void*, void* self) {
+    static_cast<TopWindow*>(self)->ReportGeometry();
+}
 
 void TopWindow::ReportGeometry() {
     if (!gtk_widget_get_mapped(Window) || AwaitingConfigure || !State().Shown)
@@ -305,7 +316,8 @@ void TopWindow::OnSetFocus(GtkWidget*, GtkWidget* focus, void* self) {
     auto* top = static_cast<TopWindow*>(self);
     if (!focus || top->Desk.MirroringFocus)
         return;
-    const HWND control{static_cast<std::uint32_t>(GPOINTER_TO_UINT(g_object_get_data(G_OBJECT(focus), "quillon-hwnd")))};
+    const HWND control{
+        static_cast<std::uint32_t>(GPOINTER_TO_UINT(g_object_get_data(G_OBJECT(focus), "quillon-hwnd")))};
     if (control)
         (void)detail::PostToOwner(control, [control] { SetFocus(control); });
 }
@@ -315,6 +327,7 @@ void TopWindow::OnActive(GtkWidget* window, void*, void* self) {
     if (!gtk_window_is_active(GTK_WINDOW(window)))
         return;
     const HWND hwnd = top->Hwnd();
+    top->Desk.Moved(hwnd);
     if (GetForegroundWindow() != hwnd)
         (void)detail::PostToOwner(hwnd, [hwnd] { SetForegroundWindow(hwnd); });
 }

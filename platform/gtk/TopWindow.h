@@ -46,7 +46,6 @@ private:
     void ReportGeometry();
     void LoadMenuBar();
     void PressDefault();
-    void RaiseOwnedWindow();
 
     ClientArea Client;
     GtkWidget* Window;

@@ -15,7 +15,9 @@ Widget::~Widget() {
     g_object_unref(RootWidget);
 }
 
-bool Widget::IsTop() const { return !(Mirrored.Style & WS_CHILD); }
+bool Widget::IsTop() const {
+    return !(Mirrored.Style & WS_CHILD);
+}
 
 void Widget::SetRoot(GtkWidget* root) {
     RootWidget = root;
@@ -41,7 +43,8 @@ void Widget::Place(const WindowState& now, const WindowState* before) {
     else if (!before || before->Bounds.Left != now.Bounds.Left || before->Bounds.Top != now.Bounds.Top)
         gtk_layout_move(GTK_LAYOUT(area), RootWidget, now.Bounds.Left, now.Bounds.Top);
     if (!before || before->Bounds != now.Bounds)
-        gtk_widget_set_size_request(RootWidget, std::max(now.Bounds.Width(), 0), std::max(now.Bounds.Height(), 0));
+        gtk_widget_set_size_request(RootWidget, std::max(now.Bounds.Width(), 0),
+                                    std::max(now.Bounds.Height(), 0));
     if (!before || before->Shown != now.Shown)
         gtk_widget_set_visible(RootWidget, now.Shown);
     if (!before || before->Enabled != now.Enabled)
@@ -61,21 +64,29 @@ std::unique_ptr<Widget> MakeWidget(Desktop& desktop, const WindowState& state) {
     if (!(state.Style & WS_CHILD))
         return MakeTopWindow(desktop, state);
     switch (state.Kind) {
-    case ControlKind::Window: return MakeChildWindow(desktop, state);
-    case ControlKind::ListView: return MakeListControl(desktop, state);
-    case ControlKind::StatusBar: return MakeStatusBar(desktop, state);
-    case ControlKind::Browser: return MakeBrowser(desktop, state);
-    case ControlKind::Progress: return MakeProgress(desktop, state);
+    case ControlKind::Window:
+        return MakeChildWindow(desktop, state);
+    case ControlKind::ListView:
+        return MakeListControl(desktop, state);
+    case ControlKind::StatusBar:
+        return MakeStatusBar(desktop, state);
+    case ControlKind::Browser:
+        return MakeBrowser(desktop, state);
+    case ControlKind::Progress:
+        return MakeProgress(desktop, state);
     case ControlKind::Edit:
-    case ControlKind::Password: return MakeEdit(desktop, state);
+    case ControlKind::Password:
+        return MakeEdit(desktop, state);
     case ControlKind::Button:
     case ControlKind::CheckBox:
-    case ControlKind::Radio: return MakeButton(desktop, state);
+    case ControlKind::Radio:
+        return MakeButton(desktop, state);
     case ControlKind::Label:
     case ControlKind::Static:
     case ControlKind::Picture:
     case ControlKind::Link:
-    case ControlKind::GroupBox: break;
+    case ControlKind::GroupBox:
+        break;
     }
     return MakeStatic(desktop, state);
 }

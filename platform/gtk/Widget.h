@@ -63,10 +63,11 @@ std::unique_ptr<Widget> MakeWidget(Desktop& desktop, const WindowState& state);
 
 std::unique_ptr<Widget> MakeTopWindow(Desktop& desktop, const WindowState& state);
 std::unique_ptr<Widget> MakeChildWindow(Desktop& desktop, const WindowState& state);
-std::unique_ptr<Widget> MakeStatic(Desktop& desktop, const WindowState& state);  // labels, links, pictures, frames
+std::unique_ptr<Widget> MakeStatic(Desktop& desktop,
+                                   const WindowState& state); // labels, links, pictures, frames
 std::unique_ptr<Widget> MakeProgress(Desktop& desktop, const WindowState& state);
-std::unique_ptr<Widget> MakeEdit(Desktop& desktop, const WindowState& state);    // edits, password edits
-std::unique_ptr<Widget> MakeButton(Desktop& desktop, const WindowState& state);  // push, check, radio
+std::unique_ptr<Widget> MakeEdit(Desktop& desktop, const WindowState& state);   // edits, password edits
+std::unique_ptr<Widget> MakeButton(Desktop& desktop, const WindowState& state); // push, check, radio
 std::unique_ptr<Widget> MakeListControl(Desktop& desktop, const WindowState& state);
 std::unique_ptr<Widget> MakeStatusBar(Desktop& desktop, const WindowState& state);
 std::unique_ptr<Widget> MakeBrowser(Desktop& desktop, const WindowState& state);
