@@ -9,6 +9,7 @@
 #include "platform/MessageLoop.h"
 #include "platform/StatusBar.h"
 #include "platform/TrayIcon.h"
+#include "resources/Resources.h"
 
 #include <gtest/gtest.h>
 
@@ -267,6 +268,38 @@ TEST_F(Dialogs, BalloonsTrayAndStatusPanesAreLogged) {
     };
     for (const auto& line : expected)
         EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << line;
+}
+
+TEST(LoginTemplate, BuildsAndReportsClicksOfItsPictureAndCloseStatics) {
+    ASSERT_TRUE(resources::LoadProgramResources());
+    struct Login : Dialog {
+        Login() : Dialog(353, "CLoginDlgV2") {}
+        std::vector<int> Clicked;
+        LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+            if (message == WM_COMMAND && HiWord(wParam) == STN_CLICKED)
+                Clicked.push_back(static_cast<int>(LoWord(wParam)));
+            return Dialog::WindowProc(message, wParam, lParam);
+        }
+    } login;
+    EventRecorder events;
+    ASSERT_TRUE(login.Create());
+    const HWND hwnd = login.GetSafeHwnd();
+    EXPECT_FALSE(IsWindowVisible(hwnd)); // shown by the program when it is ready
+    EXPECT_EQ(GetWindowText(hwnd), "Quillon个股智能跟踪系统");
+    EXPECT_FALSE(IsWindowVisible(login.GetDlgItem(1059))); // the hidden default button
+    CheckDlgButton(hwnd, 1019, BST_CHECKED);
+    SetDlgItemText(hwnd, 1000, "zhangsan");
+    ShowWindow(hwnd, SW_SHOW);
+    // Centred in the 1280 x 800 work area; 421 x 217 dialog units at 6 x 12 pixels per 4 x 8.
+    EXPECT_EQ(GetWindowRect(hwnd), (Rect{324, 237, 955, 562}));
+    EXPECT_TRUE(events.Contains(std::regex("^control text CLoginDlgV2 1000 \"zhangsan\"$")));
+    EXPECT_TRUE(events.Contains(std::regex("^control check CLoginDlgV2 1019 1$")));
+    ASSERT_TRUE(input::Click(login.GetDlgItem(1003)));
+    ASSERT_TRUE(input::Click(login.GetDlgItem(1058)));
+    EXPECT_FALSE(input::Click(login.GetDlgItem(1059))); // hidden: no one can click it
+    Pump();
+    EXPECT_EQ(login.Clicked, (std::vector<int>{1003, 1058}));
+    EXPECT_EQ(GetPicture(login.GetDlgItem(1003)), 356);
 }
 
 } // namespace
