@@ -10,6 +10,9 @@
 #include "platform/system/SingleInstance.h"
 #include "quote/MySocket.h"
 #include "resources/Resources.h"
+#ifdef QUILLON_DESKTOP
+#include "platform/gtk/GtkBackend.h"
+#endif
 
 #include <cstdio>
 #include <cstring>
@@ -48,6 +51,17 @@ void ExitLikeTheTrayMenu(plat::ThreadId mainThread) {
         plat::PostThreadMessage(mainThread, plat::WM_QUIT, 0, 0);
 }
 
+// Start-up, the main thread's message loop and shutdown, with whichever backend is installed.
+[[noreturn]] void RunApplication() {
+    auto runtime = plat::RuntimeFolder();
+    if (!runtime) {
+        std::fprintf(stderr, "quillon: %s\n", runtime.GetError().Message.c_str());
+        plat::ExitProcess(1);
+    }
+    CDizUzirUradoApp app(GetSettings(), quote::GetSocket(), *runtime);
+    plat::ExitProcess(app.Run());
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -60,8 +74,21 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "quillon: %s\n", loaded.GetError().Message.c_str());
         return 1;
     }
-    // The desktop backend joins here when it is built; until then, and whenever there is no display,
-    // the program runs headless.
+    // With a display (and no --headless) the program shows real windows; otherwise it runs headless.
+#ifdef QUILLON_DESKTOP
+    std::shared_ptr<plat::gtk::DesktopBackend> desktop;
+    if (!line->Headless && !line->Script && !plat::headless::NoDisplayAvailable()) {
+        auto started = plat::gtk::DesktopBackend::Start({plat::gtk::ProgramImages(), {}});
+        if (started)
+            desktop = *started;
+        else
+            std::fprintf(stderr, "quillon: %s; running headless\n", started.GetError().Message.c_str());
+    }
+    if (desktop) {
+        plat::InstallBackend(desktop);
+        RunApplication();
+    }
+#endif
     plat::headless::Options options;
     options.Script = line->Script;
     options.Trace = line->Trace;
@@ -71,11 +98,5 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "quillon: %s\n", started.GetError().Message.c_str());
         return 2;
     }
-    auto runtime = plat::RuntimeFolder();
-    if (!runtime) {
-        std::fprintf(stderr, "quillon: %s\n", runtime.GetError().Message.c_str());
-        plat::ExitProcess(1);
-    }
-    CDizUzirUradoApp app(GetSettings(), quote::GetSocket(), *runtime);
-    plat::ExitProcess(app.Run());
+    RunApplication();
 }

@@ -382,11 +382,12 @@ def chart_mark(canvas, x, y, scale, colour, width):
 
 
 def glossy_button(width, height, top, bottom, words, enabled=True):
-    c = Canvas(width, height, PALE)
-    body = rounded_rect(1, 1, width - 1, height - 1, height / 5)
+    # Nearly square corners: the picture stands on whatever background the window has.
+    c = Canvas(width, height, bottom)
+    body = rounded_rect(0, 0, width, height, 2)
     fill(c, body, vertical(top, bottom, 0, height))
     # The gloss: a lighter upper half.
-    fill(c, rounded_rect(3, 2.5, width - 3, height / 2, height / 6), vertical(mix(top, WHITE, 0.45), top, 2, height / 2))
+    fill(c, rounded_rect(2, 2, width - 2, height / 2, 2), vertical(mix(top, WHITE, 0.45), top, 2, height / 2))
     ring(c, body, 1.2, mix(bottom, (0, 0, 0), 0.25))
     size = height * 0.5
     centred_text(c, words, size, width / 2, height / 2 + size * 0.36, WHITE if enabled else (235, 235, 235),
