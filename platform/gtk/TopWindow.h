@@ -41,6 +41,7 @@ private:
     bool Decorated() const;
     bool Resizable() const;
     bool IsDialog() const;
+    void ExportTitle();
     void ApplyGeometry(const Rect& bounds);
     void ApplyShow(const WindowState& now);
     void ReportGeometry();

@@ -6,6 +6,7 @@
 #include <set>
 #include <spawn.h>
 #include <stdexcept>
+#include <string_view>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -27,13 +28,28 @@ struct Server {
 
 Server TheServer;
 
-pid_t Spawn(const std::vector<std::string>& argv, posix_spawn_file_actions_t* actions) {
+pid_t Spawn(const std::vector<std::string>& argv, posix_spawn_file_actions_t* actions,
+            const std::vector<std::string>& environment = {}) {
     std::vector<char*> args;
     for (const std::string& arg : argv)
         args.push_back(const_cast<char*>(arg.c_str()));
     args.push_back(nullptr);
+    // The test's environment with the given NAME=VALUE entries in place of its own.
+    std::vector<char*> env;
+    for (const std::string& entry : environment)
+        env.push_back(const_cast<char*>(entry.c_str()));
+    for (char** e = environ; *e; ++e) {
+        const std::string_view entry(*e);
+        const auto name = entry.substr(0, entry.find('=') + 1);
+        bool replaced = false;
+        for (const std::string& given : environment)
+            replaced = replaced || given.starts_with(name);
+        if (!replaced)
+            env.push_back(*e);
+    }
+    env.push_back(nullptr);
     pid_t pid = 0;
-    if (posix_spawnp(&pid, args[0], actions, nullptr, args.data(), environ) != 0)
+    if (posix_spawnp(&pid, args[0], actions, nullptr, args.data(), env.data()) != 0)
         return -1;
     return pid;
 }
@@ -83,6 +99,57 @@ bool Run(const std::vector<std::string>& argv) {
 }
 
 // One xdotool process per gesture: the server takes a client's requests in order.
+std::string Output(const std::vector<std::string>& argv) {
+    int pipeFds[2];
+    if (pipe(pipeFds) != 0)
+        return {};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
+    posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
+    // Window titles are UTF-8: the helpers read them in a UTF-8 locale.
+    const pid_t pid = Spawn(argv, &actions, {"LC_ALL=C.UTF-8"});
+    posix_spawn_file_actions_destroy(&actions);
+    close(pipeFds[1]);
+    std::string out;
+    char buffer[512];
+    ssize_t got = 0;
+    while (pid > 0 && (got = read(pipeFds[0], buffer, sizeof buffer)) > 0)
+        out.append(buffer, static_cast<std::size_t>(got));
+    close(pipeFds[0]);
+    int status = 0;
+    if (pid <= 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return {};
+    return out;
+}
+
+Child::Child(const std::vector<std::string>& argv, const std::vector<std::string>& environment) {
+    int pipeFds[2];
+    if (pipe(pipeFds) != 0)
+        return;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeFds[0], 0);
+    posix_spawn_file_actions_addclose(&actions, pipeFds[1]);
+    Pid = Spawn(argv, &actions, environment);
+    posix_spawn_file_actions_destroy(&actions);
+    close(pipeFds[0]);
+    Input = pipeFds[1];
+}
+
+Child::~Child() {
+    if (Input >= 0)
+        close(Input);
+    if (Pid > 0) {
+        kill(Pid, SIGTERM);
+        waitpid(Pid, nullptr, 0);
+    }
+}
+
+bool Child::Running() const {
+    return Pid > 0 && waitpid(Pid, nullptr, WNOHANG) == 0;
+}
+
 void MoveTo(plat::Point at) {
     Run({"xdotool", "mousemove", Number(at.X), Number(at.Y)});
 }

@@ -16,6 +16,23 @@ void StartDisplay();
 
 // Runs a program to its end; false when it could not be run or failed.
 bool Run(const std::vector<std::string>& argv);
+// Runs a program to its end and gives its standard output (empty when it failed).
+std::string Output(const std::vector<std::string>& argv);
+
+// A program running beside the test, ended (by its own id) when the object goes. Its standard input
+// is a pipe the object holds: programs that end with their input end with it too.
+class Child {
+public:
+    Child(const std::vector<std::string>& argv, const std::vector<std::string>& environment);
+    ~Child();
+    Child(const Child&) = delete;
+    Child& operator=(const Child&) = delete;
+    bool Running() const;
+
+private:
+    int Pid = -1;
+    int Input = -1;
+};
 
 // The person: pointer and keyboard.
 void MoveTo(plat::Point at);

@@ -1,0 +1,137 @@
+// The client on a display of its own, against the simulators: its login dialog appears and a person logs
+// in with the keyboard; the main window follows. The screenshots stay with the tests' artefacts.
+#include "TestDisplay.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <thread>
+
+namespace {
+
+using namespace gtktest;
+using plat::Rect;
+
+namespace fs = std::filesystem;
+
+std::string Utf8(const char8_t* text) {
+    return reinterpret_cast<const char*>(text);
+}
+
+// Waits for a condition that the outside world (the client, the X server) makes true.
+bool Eventually(const std::function<bool()>& done, int seconds) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return true;
+}
+
+// The client area of the first visible top-level window whose title matches (a regular expression).
+std::optional<Rect> FindWindow(const std::string& titlePattern) {
+    const std::string ids = Output({"xdotool", "search", "--onlyvisible", "--name", titlePattern});
+    if (ids.empty())
+        return std::nullopt;
+    const std::string id = ids.substr(0, ids.find('\n'));
+    std::istringstream geometry(Output({"xdotool", "getwindowgeometry", "--shell", id}));
+    std::map<std::string, int> values;
+    for (std::string line; std::getline(geometry, line);) {
+        const auto equals = line.find('=');
+        if (equals != std::string::npos)
+            values[line.substr(0, equals)] = std::atoi(line.c_str() + equals + 1);
+    }
+    if (!values.count("WIDTH") || values["WIDTH"] <= 1)
+        return std::nullopt;
+    return Rect{values["X"], values["Y"], values["X"] + values["WIDTH"], values["Y"] + values["HEIGHT"]};
+}
+
+class GtkSmoke : public ::testing::Test {
+protected:
+    void SetUp() override {
+        StartDisplay();
+        char folder[] = "/tmp/quillon-smoke.XXXXXX";
+        ASSERT_NE(mkdtemp(folder), nullptr);
+        Work = folder;
+        fs::create_directories(Work / "program");
+        fs::create_directories(Work / "config");
+        fs::create_directories(Work / "run");
+        fs::permissions(Work / "run", fs::perms::owner_all);
+        fs::copy_file(fs::path(QUILLON_BINARY_DIR) / "app" / "quillon", Work / "program" / "quillon");
+        Servers = std::make_unique<Child>(
+            std::vector<std::string>{
+                "/usr/bin/python3", std::string(QUILLON_SOURCE_DIR) + "/tools/sim/demo_servers.py",
+                "--program-dir", (Work / "program").string(), "--ports-file", (Work / "ports").string(),
+                "--report-interval", "1", "--welcome-message", "", "--exit-with-stdin"},
+            std::vector<std::string>{});
+        ASSERT_TRUE(Eventually([&] { return fs::exists(Work / "ports"); }, 30))
+            << "the simulators did not start";
+    }
+
+    void TearDown() override {
+        Client.reset();
+        Servers.reset();
+        std::error_code ignored;
+        fs::remove_all(Work, ignored);
+    }
+
+    void StartClient() {
+        Client =
+            std::make_unique<Child>(std::vector<std::string>{(Work / "program" / "quillon").string()},
+                                    std::vector<std::string>{"XDG_CONFIG_HOME=" + (Work / "config").string(),
+                                                             "XDG_RUNTIME_DIR=" + (Work / "run").string()});
+    }
+
+    // A screenshot once `ready` holds for it (or the last one tried).
+    std::unique_ptr<Screenshot> ShotWhen(const std::string& name,
+                                         const std::function<bool(const Screenshot&)>& ready, int seconds) {
+        std::unique_ptr<Screenshot> shot;
+        Eventually(
+            [&] {
+                shot = std::make_unique<Screenshot>(name);
+                return shot->Taken() && ready(*shot);
+            },
+            seconds);
+        return shot;
+    }
+
+    fs::path Work;
+    std::unique_ptr<Child> Servers;
+    std::unique_ptr<Child> Client;
+};
+
+TEST_F(GtkSmoke, PersonLogsInWithTheKeyboard) {
+    StartClient();
+    const std::string product = Utf8(u8"Quillon个股智能跟踪系统");
+    std::optional<Rect> login;
+    ASSERT_TRUE(Eventually([&] { return (login = FindWindow("^" + product + "$")).has_value(); }, 30))
+        << "the login dialog does not appear";
+    const auto loginShot = ShotWhen(
+        "smoke-login", [&](const Screenshot& s) { return s.Colours(*login) > 50; }, 10);
+    ASSERT_GT(loginShot->Colours(*login), 50u) << "the login dialog is blank: " << loginShot->File();
+
+    // The user name box has the keyboard; Tab leads to the password, Enter logs in.
+    MoveTo(plat::Point{login->Left + 20, login->Bottom - 60});
+    Type("demo");
+    Key("Tab");
+    Type("demo123");
+    Key("Return");
+
+    std::optional<Rect> main;
+    ASSERT_TRUE(Eventually([&] { return (main = FindWindow("^" + product + "-")).has_value(); }, 30))
+        << "the main window does not appear after the login";
+    // The main window's screenshot, once it is drawn.
+    const auto mainShot = ShotWhen(
+        "smoke-main-window", [&](const Screenshot& s) { return s.Colours(*main) > 1; }, 10);
+    EXPECT_TRUE(mainShot->Taken());
+}
+
+} // namespace
