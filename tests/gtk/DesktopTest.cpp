@@ -14,6 +14,7 @@
 #include "platform/Screen.h"
 #include "platform/StatusBar.h"
 #include "platform/Thread.h"
+#include "platform/TrayIcon.h"
 #include "platform/WindowModel.h"
 #include "platform/gtk/GtkBackend.h"
 #include "resources/Resources.h"
@@ -415,6 +416,64 @@ TEST_F(GtkDesktop, MainWindowShowsMenuBarAndColouredStatusPanes) {
     Key("Down");
     Key("Return");
     EXPECT_EQ(Wait("frame command"), "frame command 32814");
+}
+
+// A hidden window that owns a notification-area icon and tells what its icon's callback brings.
+class TrayOwner : public Window {
+public:
+    static constexpr UINT Callback = WM_USER + 200;
+    TrayOwner() : Window("CTrayOwner") {}
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+        if (message == Callback)
+            LogEvent("tray message " + std::to_string(wParam) + " " + std::to_string(lParam));
+        return Window::WindowProc(message, wParam, lParam);
+    }
+};
+
+TEST_F(GtkDesktop, TrayIconShowsItsPictureReportsClicksAndBlinks) {
+    Child tray({std::string(QUILLON_BINARY_DIR) + "/tests/gtk/gtk_tray_host"}, {});
+    std::string host;
+    for (int attempt = 0; attempt < 100 && host.empty(); ++attempt) {
+        host = Output({"xdotool", "search", "--onlyvisible", "--name", "quillon tray host"});
+        if (host.empty())
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ASSERT_FALSE(host.empty()) << "the tray host does not start";
+
+    NotifyIconData icon{{}, 341, TrayOwner::Callback, 341, "Quillon个股智能跟踪系统", true, true, true};
+    WindowThread thread([&icon] {
+        auto owner = std::make_unique<TrayOwner>();
+        owner->CreateEx({"", WS_POPUP, Rect{0, 0, 10, 10}, {}, 0});
+        icon.Window = owner->GetSafeHwnd();
+        ShellNotifyIcon(NotifyIconOp::Add, icon);
+        return std::unique_ptr<Window>(std::move(owner));
+    });
+    // The host sits at the top right (1100, 0); the first icon docks at its left end.
+    const Rect slot{1100, 0, 1124, 24};
+    const Colour blue = Rgb(36, 112, 196);
+    auto shown = ShotWhen("tray-icon", [&](const Screenshot& s) { return s.Contains(slot, blue, 40); });
+    EXPECT_TRUE(shown->Contains(slot, blue, 40)) << shown->File();
+
+    const Point at = Centre(slot);
+    Click(at);
+    Wait("tray message 341 513");
+    Click(at, 2);
+    Wait("tray message 341 515");
+    Click(at, 1, 3);
+    Wait("tray message 341 517");
+
+    // Blinking: the program swaps the icon; the news dot shows.
+    thread.Do([&] {
+        NotifyIconData blink{icon.Window, 341, 0, 359, "", false, true, false};
+        ShellNotifyIcon(NotifyIconOp::Modify, blink);
+    });
+    const Colour orange = Rgb(240, 140, 30);
+    auto blinking =
+        ShotWhen("tray-icon-blinking", [&](const Screenshot& s) { return s.Contains(slot, orange, 40); });
+    EXPECT_TRUE(blinking->Contains(slot, orange, 40)) << blinking->File();
+    thread.Do([&] { ShellNotifyIcon(NotifyIconOp::Delete, icon); });
 }
 
 } // namespace

@@ -154,9 +154,9 @@ void MoveTo(plat::Point at) {
     Run({"xdotool", "mousemove", Number(at.X), Number(at.Y)});
 }
 
-void Click(plat::Point at, int count) {
+void Click(plat::Point at, int count, int button) {
     Run({"xdotool", "mousemove", Number(at.X), Number(at.Y), "click", "--repeat", Number(count), "--delay",
-         "80", "1"});
+         "80", Number(button)});
 }
 
 void Drag(plat::Point from, plat::Point to) {

@@ -36,7 +36,7 @@ private:
 
 // The person: pointer and keyboard.
 void MoveTo(plat::Point at);
-void Click(plat::Point at, int count = 1);
+void Click(plat::Point at, int count = 1, int button = 1); // button 3: the right one
 void Drag(plat::Point from, plat::Point to);
 void Type(const std::string& utf8);
 void Key(const std::string& keyName); // xdotool's names: Return, Escape, Tab, ...
