@@ -11,8 +11,6 @@
 namespace plat::gtk {
 namespace {
 
-constexpr std::uint32_t ES_READONLY = 0x800;
-
 // Marks the widget that takes the focus with its window, for the focus reports of TopWindow.
 void Tag(GtkWidget* widget, HWND hwnd) {
     g_object_set_data(G_OBJECT(widget), "quillon-hwnd", GUINT_TO_POINTER(hwnd.Value));
@@ -29,7 +27,6 @@ public:
             gtk_entry_set_visibility(GTK_ENTRY(entry), FALSE);
             gtk_entry_set_input_purpose(GTK_ENTRY(entry), GTK_INPUT_PURPOSE_PASSWORD);
         }
-        gtk_editable_set_editable(GTK_EDITABLE(entry), !(state.Style & ES_READONLY));
         g_signal_connect(entry, "changed", G_CALLBACK(&EditControl::OnChanged), this);
     }
     ~EditControl() override { g_signal_handlers_disconnect_by_data(Root(), this); }

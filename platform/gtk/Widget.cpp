@@ -2,6 +2,7 @@
 
 #include "platform/gtk/Desktop.h"
 
+#include <algorithm>
 #include <gtk/gtk.h>
 
 namespace plat::gtk {
