@@ -103,7 +103,7 @@ void TopWindow::Apply(const WindowState& now, const WindowState* before) {
             gtk_widget_set_sensitive(Bar, now.Enabled);
     }
     if (Pending == 0 && (!before || before->Bounds != now.Bounds))
-        ApplyGeometry(now.Bounds);
+        ApplyGeometry(now);
     if (!before || before->Shown != now.Shown || before->Show != now.Show)
         ApplyShow(now);
 }
@@ -121,18 +121,19 @@ void TopWindow::ExportTitle() {
                         reinterpret_cast<const guchar*>(text.data()), static_cast<int>(text.size()));
 }
 
-void TopWindow::ApplyGeometry(const Rect& bounds) {
-    if (State().Show != ShowState::Normal && gtk_widget_get_visible(Window))
+void TopWindow::ApplyGeometry(const WindowState& now) {
+    if (now.Show != ShowState::Normal && gtk_widget_get_visible(Window))
         return; // a maximised or minimised window keeps the size the window manager gave it
+    const Rect& bounds = now.Bounds;
     GtkWindow* window = GTK_WINDOW(Window);
     int x = 0;
     int y = 0;
     gtk_window_get_position(window, &x, &y);
-    GtkAllocation now;
-    gtk_widget_get_allocation(Client.Layout(), &now);
+    GtkAllocation client;
+    gtk_widget_get_allocation(Client.Layout(), &client);
     const bool mapped = gtk_widget_get_mapped(Window);
-    if (mapped && x == bounds.Left && y == bounds.Top && now.width == bounds.Width() &&
-        now.height == bounds.Height())
+    if (mapped && x == bounds.Left && y == bounds.Top && client.width == bounds.Width() &&
+        client.height == bounds.Height())
         return;
     const int width = std::max(bounds.Width(), 1);
     const int height = std::max(bounds.Height(), 1);
@@ -168,7 +169,7 @@ void TopWindow::ApplyShow(const WindowState& now) {
         break;
     }
     if (!gtk_widget_get_visible(Window)) {
-        ApplyGeometry(now.Bounds);
+        ApplyGeometry(now);
         gtk_widget_show(Window);
     }
 }
@@ -211,9 +212,9 @@ void TopWindow::LoadMenuBar() {
         gtk_box_pack_start(GTK_BOX(Box), Bar, FALSE, FALSE, 0);
         gtk_widget_show(Bar);
     }
-    if (Resizable() && State().Show == ShowState::Normal) {
+    if (Resizable()) {
         AwaitingConfigure = false;
-        ApplyGeometry(State().Bounds); // the client area keeps its size under the bar
+        ApplyGeometry(State()); // the client area keeps its size under the bar
     }
 }
 

@@ -42,7 +42,7 @@ private:
     bool Resizable() const;
     bool IsDialog() const;
     void ExportTitle();
-    void ApplyGeometry(const Rect& bounds);
+    void ApplyGeometry(const WindowState& now);
     void ApplyShow(const WindowState& now);
     void ReportGeometry();
     void LoadMenuBar();
