@@ -141,6 +141,7 @@ void TopWindow::ApplyGeometry(const WindowState& now) {
         int barHeight = 0;
         if (Bar)
             gtk_widget_get_preferred_height(Bar, nullptr, &barHeight);
+        // The client area has the model's size, under the menu bar.
         gtk_window_resize(window, width, height + barHeight);
     } else {
         gtk_widget_set_size_request(Client.Layout(), width, height);
@@ -172,6 +173,19 @@ void TopWindow::ApplyShow(const WindowState& now) {
         ApplyGeometry(now);
         gtk_widget_show(Window);
     }
+    if (now.Show == ShowState::Maximized && !WindowManagerMaximizes()) {
+        // Nobody else does it: the window fills the work area, menu bar and all.
+        const Rect area = Desk.WorkArea();
+        gtk_window_move(window, area.Left, area.Top);
+        gtk_window_resize(window, area.Width(), area.Height());
+    }
+}
+
+bool TopWindow::WindowManagerMaximizes() const {
+    GdkScreen* screen = gtk_widget_get_screen(Window);
+    return !GDK_IS_X11_SCREEN(screen) ||
+           gdk_x11_screen_supports_net_wm_hint(screen,
+                                               gdk_atom_intern_static_string("_NET_WM_STATE_MAXIMIZED_VERT"));
 }
 
 void TopWindow::Present() {
@@ -212,10 +226,13 @@ void TopWindow::LoadMenuBar() {
         gtk_box_pack_start(GTK_BOX(Box), Bar, FALSE, FALSE, 0);
         gtk_widget_show(Bar);
     }
-    if (Resizable()) {
-        AwaitingConfigure = false;
+    if (!Resizable())
+        return;
+    AwaitingConfigure = false;
+    if (State().Show == ShowState::Maximized && gtk_widget_get_visible(Window))
+        ApplyShow(State()); // it keeps filling the work area; its client area is what the bar leaves
+    else
         ApplyGeometry(State()); // the client area keeps its size under the bar
-    }
 }
 
 int TopWindow::OnDelete(GtkWidget*, void*, void* self) {

@@ -44,6 +44,7 @@ private:
     void ExportTitle();
     void ApplyGeometry(const WindowState& now);
     void ApplyShow(const WindowState& now);
+    bool WindowManagerMaximizes() const;
     void ReportGeometry();
     void LoadMenuBar();
     void PressDefault();
