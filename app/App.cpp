@@ -28,7 +28,7 @@ bool CDizUzirUradoApp::InitInstance() {
     plat::Trace("登陆成功。\n");
 
     CLoginDlgV2& dialog = *Login->Dialog();
-    MainFrame = std::make_unique<CMainFrame>(Config, dialog.GetSafeHwnd());
+    MainFrame = std::make_unique<CMainFrame>(Config, dialog);
     if (!MainFrame->LoadFrame()) {
         MainFrame.reset();
         return false;

@@ -6,11 +6,11 @@
 #include "app/Settings.h"
 #include "app/ShellIds.h"
 #include "app/ShellText.h"
+#include "app/SystemBrowser.h"
 #include "platform/Balloon.h"
 #include "platform/Controls.h"
 #include "platform/MessageBox.h"
 #include "platform/MessageLoop.h"
-#include "platform/system/Shell.h"
 #include "quote/QuoteMessages.h"
 
 namespace {
@@ -169,10 +169,7 @@ void CLoginDlgV2::OnMainWindowShown() {
 }
 
 void CLoginDlgV2::OpenLink(const std::string& address) {
-    if (plat::ShellExecute("open", "iexplore", address, {}, plat::ShowCommand::Normal))
-        return;
-    if (auto opened = plat::ShellExecute("open", address, "", {}, plat::ShowCommand::Normal); !opened)
-        TraceError("打开链接失败: ", opened.GetError());
+    OpenInSystemBrowser(address);
 }
 
 void CLoginDlgV2::OnCommand(int id, unsigned code) {

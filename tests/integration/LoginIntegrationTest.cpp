@@ -43,7 +43,7 @@ protected:
     }
 
     void StartServers(const std::vector<std::string>& quoteOptions = {}) {
-        Web = std::make_unique<WebSiteSimulator>(Folder.Path);
+        Web = std::make_unique<WebSiteSimulator>(Folder.Path, Program);
         Quote = std::make_unique<QuoteSourceSimulator>(Folder.Path, Web->Url(), Program / "config.xml",
                                                        quoteOptions);
     }

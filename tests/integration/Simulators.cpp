@@ -71,8 +71,12 @@ QuoteSourceSimulator::QuoteSourceSimulator(const std::filesystem::path& folder, 
     Channel = std::make_unique<ControlChannel>(ReadyValue(ready, "control"));
 }
 
-WebSiteSimulator::WebSiteSimulator(const std::filesystem::path& folder) {
+WebSiteSimulator::WebSiteSimulator(const std::filesystem::path& folder,
+                                   const std::filesystem::path& programFolder) {
+    std::vector<std::string> options;
+    if (!programFolder.empty())
+        options = {"--prepare-program-dir", programFolder.string()};
     std::string ready;
-    Process = StartSimulator("web_site.py", {}, folder / "web_site.log", ready);
+    Process = StartSimulator("web_site.py", options, folder / "web_site.log", ready);
     WebPort = ReadyValue(ready, "port");
 }

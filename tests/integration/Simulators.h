@@ -36,7 +36,10 @@ private:
 
 class WebSiteSimulator {
 public:
-    explicit WebSiteSimulator(const std::filesystem::path& folder);
+    // With `programFolder`, the simulator first writes the service menu (with its icons) and the login
+    // background there, as the service's files would be.
+    explicit WebSiteSimulator(const std::filesystem::path& folder,
+                              const std::filesystem::path& programFolder = {});
     std::string Url() const { return "http://127.0.0.1:" + std::to_string(WebPort) + "/"; }
 
 private:

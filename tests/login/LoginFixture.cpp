@@ -71,8 +71,8 @@ std::unique_ptr<CLoginDlgV2> LoginTest::OpenDialog() {
     return dialog;
 }
 
-std::unique_ptr<CMainFrame> LoginTest::OpenMainFrame(const CLoginDlgV2& dialog) {
-    auto frame = std::make_unique<CMainFrame>(*Config, dialog.GetSafeHwnd());
+std::unique_ptr<CMainFrame> LoginTest::OpenMainFrame(CLoginDlgV2& dialog) {
+    auto frame = std::make_unique<CMainFrame>(*Config, dialog);
     EXPECT_TRUE(frame->LoadFrame());
     plat::ShowWindow(frame->GetSafeHwnd(), plat::SW_SHOWMAXIMIZED);
     Pump();

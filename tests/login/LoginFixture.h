@@ -40,7 +40,7 @@ protected:
     // Opens a login dialog as the login thread would (the first login of the process still to come).
     std::unique_ptr<CLoginDlgV2> OpenDialog();
     // A main window on the test's thread, shown maximised, as start-up makes it.
-    std::unique_ptr<CMainFrame> OpenMainFrame(const CLoginDlgV2& dialog);
+    std::unique_ptr<CMainFrame> OpenMainFrame(CLoginDlgV2& dialog);
 
     // Delivers everything the test's thread has waiting now.
     static void Pump();
