@@ -1,5 +1,6 @@
-// The client on a display of its own, against the simulators: its login dialog appears and a person logs
-// in with the keyboard; the main window follows. The screenshots stay with the tests' artefacts.
+// The client on a display of its own, against the simulators: its login dialog appears, a person logs in
+// with the keyboard, and the main window shows both market indices. The screenshots stay with the
+// tests' artefacts.
 #include "TestDisplay.h"
 
 #include <gtest/gtest.h>
@@ -108,7 +109,7 @@ protected:
     std::unique_ptr<Child> Client;
 };
 
-TEST_F(GtkSmoke, PersonLogsInWithTheKeyboard) {
+TEST_F(GtkSmoke, PersonLogsInAndSeesBothIndices) {
     StartClient();
     const std::string product = Utf8(u8"Quillon个股智能跟踪系统");
     std::optional<Rect> login;
@@ -128,10 +129,18 @@ TEST_F(GtkSmoke, PersonLogsInWithTheKeyboard) {
     std::optional<Rect> main;
     ASSERT_TRUE(Eventually([&] { return (main = FindWindow("^" + product + "-")).has_value(); }, 30))
         << "the main window does not appear after the login";
-    // The main window's screenshot, once it is drawn.
+    // The status bar along the bottom: the Shanghai and Shenzhen panes, (width - 400) / 2 each, show
+    // their index lines once the reports have come.
+    const int paneWidth = (main->Width() - 400) / 2;
+    const Rect shanghai{main->Left + 2, main->Bottom - 26, main->Left + paneWidth - 2, main->Bottom - 2};
+    const Rect shenzhen{main->Left + paneWidth + 2, main->Bottom - 26, main->Left + 2 * paneWidth - 2,
+                        main->Bottom - 2};
     const auto mainShot = ShotWhen(
-        "smoke-main-window", [&](const Screenshot& s) { return s.Colours(*main) > 1; }, 10);
-    EXPECT_TRUE(mainShot->Taken());
+        "smoke-main-window",
+        [&](const Screenshot& s) { return s.Colours(shanghai) > 3 && s.Colours(shenzhen) > 3; }, 30);
+    EXPECT_GT(mainShot->Colours(*main), 1u) << "the main window is blank: " << mainShot->File();
+    EXPECT_GT(mainShot->Colours(shanghai), 3u) << "no Shanghai index: " << mainShot->File();
+    EXPECT_GT(mainShot->Colours(shenzhen), 3u) << "no Shenzhen index: " << mainShot->File();
 }
 
 } // namespace
