@@ -17,6 +17,7 @@
 #include "platform/TrayIcon.h"
 #include "platform/WindowModel.h"
 #include "platform/gtk/GtkBackend.h"
+#include "resources/Embedded.h"
 #include "resources/Resources.h"
 
 #include <gtest/gtest.h>
@@ -79,11 +80,14 @@ end
 // A dialog that tells the event log what reaches it.
 class ProbeDialog : public Dialog {
 public:
-    using Dialog::Dialog;
+    // `background`: a bitmap resource to show behind the controls (0: none).
+    ProbeDialog(int templateId, const char* className, int background)
+        : Dialog(templateId, className), Background(background) {}
 
 protected:
     bool OnInitDialog() override {
-        SetBackgroundPicture(GetSafeHwnd(), "/nonexistent/LoginBGV3.bmp", 355);
+        if (Background)
+            SetBackgroundPicture(GetSafeHwnd(), "/nonexistent/LoginBGV3.bmp", Background);
         return true;
     }
     void OnOK() override { LogEvent("probe ok"); }
@@ -102,6 +106,9 @@ protected:
         }
         return Dialog::WindowProc(message, wParam, lParam);
     }
+
+private:
+    int Background;
 };
 
 // A thread of the program that owns one window and runs its message loop.
@@ -132,8 +139,8 @@ private:
     FunctionThread Thread;
 };
 
-std::unique_ptr<Window> OpenDialog(int templateId, const char* className) {
-    auto dialog = std::make_unique<ProbeDialog>(templateId, className);
+std::unique_ptr<Window> OpenDialog(int templateId, const char* className, int background = 0) {
+    auto dialog = std::make_unique<ProbeDialog>(templateId, className, background);
     if (!dialog->Create())
         return nullptr;
     ShowWindow(dialog->GetSafeHwnd(), SW_SHOW);
@@ -192,7 +199,7 @@ protected:
 };
 
 TEST_F(GtkDesktop, LoginDialogAppearsAtItsTemplateSizeWithItsPictures) {
-    WindowThread thread([] { return OpenDialog(353, "CLoginDlgV2"); });
+    WindowThread thread([] { return OpenDialog(353, "CLoginDlgV2", 355); });
     ASSERT_TRUE(thread.Hwnd);
     const auto layout = FindDialogTemplate(353);
     ASSERT_TRUE(layout);
@@ -233,7 +240,7 @@ TEST_F(GtkDesktop, LoginDialogAppearsAtItsTemplateSizeWithItsPictures) {
 }
 
 TEST_F(GtkDesktop, PersonTypesChecksAndPressesKeysInTheLoginDialog) {
-    WindowThread thread([] { return OpenDialog(353, "CLoginDlgV2"); });
+    WindowThread thread([] { return OpenDialog(353, "CLoginDlgV2", 355); });
     const HWND dialog = thread.Hwnd;
     Click(Centre(OnScreen(GetDlgItem(dialog, 1000))));
     Type("alice");
@@ -265,7 +272,7 @@ TEST_F(GtkDesktop, PersonTypesChecksAndPressesKeysInTheLoginDialog) {
 }
 
 TEST_F(GtkDesktop, BalloonPointsAtItsControlAndTheBodyDragsTheWindow) {
-    WindowThread thread([] { return OpenDialog(353, "CLoginDlgV2"); });
+    WindowThread thread([] { return OpenDialog(353, "CLoginDlgV2", 355); });
     const HWND dialog = thread.Hwnd;
     const Rect edit = OnScreen(GetDlgItem(dialog, 1000));
     thread.Do(
@@ -289,7 +296,7 @@ TEST_F(GtkDesktop, BalloonPointsAtItsControlAndTheBodyDragsTheWindow) {
 }
 
 TEST_F(GtkDesktop, MessageBoxIsModalToItsOwner) {
-    WindowThread thread([] { return OpenDialog(353, "CLoginDlgV2"); });
+    WindowThread thread([] { return OpenDialog(353, "CLoginDlgV2", 355); });
     const HWND dialog = thread.Hwnd;
     const Rect edit = OnScreen(GetDlgItem(dialog, 1000));
     thread.Later([&] {
@@ -343,6 +350,35 @@ TEST_F(GtkDesktop, ListEditsNamesInPlaceAndShowsItsEmptyText) {
     Key("Return");
     EXPECT_EQ(Wait("probe edit"), R"(probe edit 0 1 "Trade")");
     ShotOf("list-rows", area);
+}
+
+// Every dialog of the program's resources opens at its template's size and shows something.
+TEST_F(GtkDesktop, EveryProgramDialogOpensAtItsTemplateSize) {
+    std::vector<int> ids;
+    for (const resources::EmbeddedFile& file : resources::EmbeddedFiles()) {
+        auto set =
+            ParseResources(std::string_view(reinterpret_cast<const char*>(file.Bytes), file.Size), file.Name);
+        ASSERT_TRUE(set) << set.GetError().Message;
+        for (const DialogTemplate& dialog : set->Dialogs)
+            ids.push_back(dialog.Id);
+    }
+    ASSERT_FALSE(ids.empty());
+    for (int id : ids) {
+        SCOPED_TRACE("dialog " + std::to_string(id));
+        const auto layout = FindDialogTemplate(id);
+        ASSERT_TRUE(layout);
+        if (layout->Style & WS_CHILD)
+            continue; // a panel inside another window
+        WindowThread thread([id] { return OpenDialog(id, "CProbeDlg"); });
+        ASSERT_TRUE(thread.Hwnd);
+        const Rect expected = DialogUnitsToPixels(*layout, Rect{0, 0, layout->Width, layout->Height});
+        const Rect shown = OnScreen(thread.Hwnd);
+        EXPECT_EQ(shown.Width(), expected.Width());
+        EXPECT_EQ(shown.Height(), expected.Height());
+        const auto shot = ShotWhen("dialog-" + std::to_string(id),
+                                   [&](const Screenshot& s) { return s.Colours(shown) > 20; });
+        EXPECT_GT(shot->Colours(shown), 20u) << "blank: " << shot->File();
+    }
 }
 
 // A main window: a menu bar over its client area, a status bar with coloured panes at the bottom.
