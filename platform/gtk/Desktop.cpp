@@ -177,7 +177,8 @@ void Desktop::ShowFileDialog(const FileDialogRequest& request) {
 }
 
 void Desktop::ShowPopupMenu(HWND owner, const Menu& popup, Point at) {
-    PopupMenu(popup, owner, at, WindowOf(owner));
+    // The program shows its menus in answer to a click, usually on its notification-area icon.
+    PopupMenu(popup, owner, at, WindowOf(owner), Tray->LastClick());
 }
 
 void Desktop::BrowserNavigate(HWND browser, const std::string& gbkUrl) {

@@ -52,7 +52,7 @@ void FillMenu(GtkWidget* shell, const std::vector<MenuItem>& items, HWND owner) 
     }
 }
 
-void PopupMenu(const Menu& popup, HWND owner, Point at, GtkWidget* ownerWindow) {
+void PopupMenu(const Menu& popup, HWND owner, Point at, GtkWidget* ownerWindow, const GdkEvent* trigger) {
     GtkWidget* menu = gtk_menu_new();
     FillMenu(menu, popup.Items, owner);
     if (ownerWindow)
@@ -70,7 +70,7 @@ void PopupMenu(const Menu& popup, HWND owner, Point at, GtkWidget* ownerWindow) 
     GdkWindow* root = gdk_get_default_root_window();
     const GdkRectangle point{at.X, at.Y, 1, 1};
     gtk_menu_popup_at_rect(GTK_MENU(menu), root, &point, GDK_GRAVITY_NORTH_WEST, GDK_GRAVITY_NORTH_WEST,
-                           nullptr);
+                           trigger);
 }
 
 } // namespace plat::gtk

@@ -18,6 +18,8 @@ constexpr int DefaultSize = 22;
 } // namespace
 
 TrayIcons::~TrayIcons() {
+    if (Clicked)
+        gdk_event_free(Clicked);
     for (auto& [key, icon] : Icons) {
         g_signal_handlers_disconnect_by_data(icon.Status, this);
         g_object_unref(icon.Status);
@@ -78,9 +80,13 @@ TrayIcons::Icon* TrayIcons::Find(GtkStatusIcon* status) {
 
 int TrayIcons::OnButton(GtkStatusIcon* status, void* data, void* self) {
     auto* event = static_cast<GdkEventButton*>(data);
-    Icon* icon = static_cast<TrayIcons*>(self)->Find(status);
+    auto* tray = static_cast<TrayIcons*>(self);
+    Icon* icon = tray->Find(status);
     if (!icon)
         return FALSE;
+    if (tray->Clicked)
+        gdk_event_free(tray->Clicked);
+    tray->Clicked = gdk_event_copy(static_cast<GdkEvent*>(data));
     // The mouse messages the program's icon callback knows: left press, left double click, right release.
     UINT message = 0;
     if (event->button == GDK_BUTTON_PRIMARY && event->type == GDK_BUTTON_PRESS)

@@ -7,6 +7,7 @@
 #include <utility>
 
 typedef struct _GtkStatusIcon GtkStatusIcon;
+typedef union _GdkEvent GdkEvent;
 
 namespace plat::gtk {
 
@@ -21,6 +22,9 @@ public:
 
     // Brings the icons in line with the model's.
     void Update();
+    // The last click on an icon (nullptr before the first): the menu the program shows for it starts
+    // its pointer grab with it.
+    const GdkEvent* LastClick() const { return Clicked; }
 
 private:
     struct Icon {
@@ -35,6 +39,7 @@ private:
 
     ImageStore& Images;
     std::map<std::pair<std::uint32_t, UINT>, Icon> Icons; // by (window, id)
+    GdkEvent* Clicked = nullptr;
 };
 
 } // namespace plat::gtk

@@ -462,8 +462,16 @@ public:
 
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
-        if (message == Callback)
+        if (message == Callback) {
             LogEvent("tray message " + std::to_string(wParam) + " " + std::to_string(lParam));
+            if (lParam == WM_RBUTTONUP) // the icon's menu at the pointer, as the program shows it
+                TrackPopupMenu(
+                    Menu{341,
+                         {Item("打开Quillon", 32807, true), Item("切换用户", 32814), Item("退出", 32806)}},
+                    GetSafeHwnd(), GetCursorPos());
+        }
+        if (message == WM_COMMAND)
+            LogEvent("tray command " + std::to_string(LoWord(wParam)));
         return Window::WindowProc(message, wParam, lParam);
     }
 };
@@ -499,6 +507,13 @@ TEST_F(GtkDesktop, TrayIconShowsItsPictureReportsClicksAndBlinks) {
     Wait("tray message 341 515");
     Click(at, 1, 3);
     Wait("tray message 341 517");
+    Wait("menu shown CTrayOwner");
+    ShotWhen("tray-menu", [&](const Screenshot& shot) {
+        return shot.Colours(Rect{at.X, at.Y + 4, at.X + 60, at.Y + 60}) > 3;
+    });
+    Key("Up");
+    Key("Return");
+    EXPECT_EQ(Wait("tray command"), "tray command 32806");
 
     // Blinking: the program swaps the icon; the news dot shows.
     thread.Do([&] {
