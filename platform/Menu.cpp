@@ -7,10 +7,8 @@ namespace plat {
 
 using namespace detail;
 
-namespace {
-
-// Items as one field list: 32807 "打开" default, "常用软件" [32784 "设置"], -
-std::string ItemsText(const std::vector<MenuItem>& items) {
+// The fields of a menu line (WindowModel.h).
+std::string detail::MenuItemsText(const std::vector<MenuItem>& items) {
     std::string text;
     for (const MenuItem& item : items) {
         if (!text.empty())
@@ -18,7 +16,7 @@ std::string ItemsText(const std::vector<MenuItem>& items) {
         if (item.IsSeparator()) {
             text += "-";
         } else if (!item.Popup.empty()) {
-            text += QuoteText(item.Text) + " [" + ItemsText(item.Popup) + "]";
+            text += QuoteText(item.Text) + " [" + MenuItemsText(item.Popup) + "]";
         } else {
             text +=
                 std::to_string(item.Command) + " " + QuoteText(item.Text) + (item.Default ? " default" : "");
@@ -27,18 +25,16 @@ std::string ItemsText(const std::vector<MenuItem>& items) {
     return text;
 }
 
-} // namespace
-
 bool TrackPopupMenu(const Menu& popup, HWND owner, Point at) {
     if (!IsWindow(owner))
         return false;
-    LogEvent("menu shown " + EventName(owner) + " " + ItemsText(popup.Items));
+    LogEvent("menu shown " + EventName(owner) + " " + MenuItemsText(popup.Items));
     GetBackend().ShowPopupMenu(owner, popup, at);
     return true;
 }
 
 bool SetMenu(HWND window, Menu menu) {
-    const std::string items = ItemsText(menu.Items);
+    const std::string items = MenuItemsText(menu.Items);
     return Mutate(
         window, Change::MenuBar,
         [&](WindowRecord& r) {

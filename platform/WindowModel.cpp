@@ -172,6 +172,9 @@ std::vector<std::string> SnapshotLines(HWND topLevel) {
             WindowRecord* record = Find(model, current);
             if (!record)
                 continue;
+            if (current == topLevel && record->MenuBar)
+                lines.push_back("menu bar " + NameLocked(model, current) + " " +
+                                MenuItemsText(record->MenuBar->Items));
             if (current != topLevel) {
                 if (!record->State.Shown)
                     continue; // hidden, and so is everything in it

@@ -135,7 +135,11 @@ std::string MaskedText(const WindowState& state);
 std::string PaneLine(const std::string& barName, int index, const StatusPane& pane);
 std::string ColourText(Colour colour);
 
-// Lines describing what a person sees of a newly shown top-level window's controls.
+// A menu's items as event-line fields: 32807 "打开" default, "常用软件" [32784 "设置"], -
+std::string MenuItemsText(const std::vector<MenuItem>& items);
+
+// Lines describing what a person sees of a newly shown top-level window: its menu bar and its
+// controls.
 std::vector<std::string> SnapshotLines(HWND topLevel);
 
 // A list's visible cells of rows first..last (all with -1, -1) as event lines; "list empty" when it
