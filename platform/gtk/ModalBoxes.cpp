@@ -4,6 +4,7 @@
 #include "platform/MessageBox.h"
 #include "platform/gtk/Desktop.h"
 #include "platform/gtk/Texts.h"
+#include "platform/gtk/Titles.h"
 
 #include <gtk/gtk.h>
 #include <string_view>
@@ -151,6 +152,7 @@ void ModalBoxes::ShowFileDialog(const FileDialogRequest& request) {
         Utf8(u8"打开"), owner ? GTK_WINDOW(owner) : nullptr, GTK_FILE_CHOOSER_ACTION_OPEN, Utf8(u8"取消"),
         GTK_RESPONSE_CANCEL, Utf8(u8"打开(_O)"), GTK_RESPONSE_ACCEPT, nullptr);
     gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
+    gtk_window_set_default_size(GTK_WINDOW(dialog), 720, 480);
     AddFilters(GTK_FILE_CHOOSER(dialog), Shown(request.Request.Filter));
     g_object_set_data(G_OBJECT(dialog), BoxKey, GUINT_TO_POINTER(request.Dialog.Value));
     g_signal_connect(dialog, "response", G_CALLBACK(&ModalBoxes::OnFileDialogResponse), this);
@@ -173,6 +175,7 @@ void ModalBoxes::OnFileDialogResponse(GtkWidget* dialog, int response, void* sel
 
 void ModalBoxes::Opened(HWND box, HWND owner, GtkWidget* dialog) {
     Open[box.Value] = Box{dialog, owner ? GetTopLevel(owner) : HWND{}};
+    ExportTitle(dialog);
     gtk_widget_show(dialog);
     gtk_window_present(GTK_WINDOW(dialog));
 }

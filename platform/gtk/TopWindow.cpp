@@ -6,6 +6,7 @@
 #include "platform/gtk/Desktop.h"
 #include "platform/gtk/Menus.h"
 #include "platform/gtk/Texts.h"
+#include "platform/gtk/Titles.h"
 
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
@@ -56,9 +57,6 @@ TopWindow::TopWindow(Desktop& desktop, const WindowState& state)
     g_signal_connect(Window, "notify::is-active", G_CALLBACK(&TopWindow::OnActive), this);
     g_signal_connect(Body, "button-press-event", G_CALLBACK(&TopWindow::OnBodyPress), this);
     g_signal_connect(Client.Layout(), "size-allocate", G_CALLBACK(&TopWindow::OnAllocate), this);
-    g_signal_connect_after(
-        Window, "realize",
-        G_CALLBACK(+[](GtkWidget*, void* self) { static_cast<TopWindow*>(self)->ExportTitle(); }), this);
 }
 
 TopWindow::~TopWindow() {
@@ -85,7 +83,7 @@ void TopWindow::Apply(const WindowState& now, const WindowState* before) {
     GtkWindow* window = GTK_WINDOW(Window);
     if (!before || before->Text != now.Text) {
         gtk_window_set_title(window, Shown(now.Text).c_str());
-        ExportTitle();
+        ExportTitle(Window);
     }
     if (!before || before->Icon != now.Icon) {
         GList* icons = nullptr;
@@ -106,19 +104,6 @@ void TopWindow::Apply(const WindowState& now, const WindowState* before) {
         ApplyGeometry(now);
     if (!before || before->Shown != now.Shown || before->Show != now.Show)
         ApplyShow(now);
-}
-
-void TopWindow::ExportTitle() {
-    // GDK writes WM_NAME in the locale's encoding, which a C locale lacks for these titles; the UTF-8
-    // form serves the tools and window managers that read WM_NAME rather than _NET_WM_NAME.
-    GdkWindow* gdk = gtk_widget_get_window(Window);
-    if (!gdk)
-        return;
-    const char* title = gtk_window_get_title(GTK_WINDOW(Window));
-    const std::string text = title ? title : "";
-    gdk_property_change(gdk, gdk_atom_intern_static_string("WM_NAME"),
-                        gdk_atom_intern_static_string("UTF8_STRING"), 8, GDK_PROP_MODE_REPLACE,
-                        reinterpret_cast<const guchar*>(text.data()), static_cast<int>(text.size()));
 }
 
 void TopWindow::ApplyGeometry(const WindowState& now) {
@@ -191,6 +176,10 @@ bool TopWindow::WindowManagerMaximizes() const {
 void TopWindow::Present() {
     if (!State().Shown)
         return;
+    if (!State().Enabled) {
+        Desk.PresentModal(Hwnd()); // what disables it comes forward instead
+        return;
+    }
     gtk_window_present_with_time(GTK_WINDOW(Window), Timestamp(Window));
     Desk.Moved(Hwnd()); // its balloon stays over it
 }

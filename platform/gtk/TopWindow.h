@@ -41,7 +41,6 @@ private:
     bool Decorated() const;
     bool Resizable() const;
     bool IsDialog() const;
-    void ExportTitle();
     void ApplyGeometry(const WindowState& now);
     void ApplyShow(const WindowState& now);
     bool WindowManagerMaximizes() const;

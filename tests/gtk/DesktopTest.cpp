@@ -7,6 +7,7 @@
 #include "platform/Controls.h"
 #include "platform/Dialog.h"
 #include "platform/EventLog.h"
+#include "platform/FileDialog.h"
 #include "platform/ListView.h"
 #include "platform/Menu.h"
 #include "platform/MessageBox.h"
@@ -22,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
 #include <future>
 #include <regex>
@@ -379,6 +381,32 @@ TEST_F(GtkDesktop, EveryProgramDialogOpensAtItsTemplateSize) {
                                    [&](const Screenshot& s) { return s.Colours(shown) > 20; });
         EXPECT_GT(shot->Colours(shown), 20u) << "blank: " << shot->File();
     }
+}
+
+TEST_F(GtkDesktop, OpenFileDialogAnswersWithTheChosenFile) {
+    const std::filesystem::path folder = ArtefactsFolder() / "chooser";
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path program = folder / "Trade.exe";
+    { std::ofstream(program) << "MZ"; }
+    WindowThread thread([] { return OpenDialog(9200, "CDlgOutSoft"); });
+    thread.Later([&] {
+        auto chosen = GetOpenFileName(
+            thread.Hwnd,
+            OpenFileRequest{"*.exe", "可执行程序或快捷方式(*.exe, *.lnk)|*.exe;*.lnk||", true, true});
+        LogEvent(chosen ? "probe chose " + chosen->Path.string() : "probe chose nothing");
+    });
+    Wait("filedialog shown");
+    std::optional<Rect> chooser;
+    for (int attempt = 0; attempt < 100 && !chooser; ++attempt) {
+        if (!(chooser = FindWindow(std::string(Utf8(u8"^打开$")))))
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ASSERT_TRUE(chooser) << "the open-file dialog does not appear";
+    // A typed path opens the location entry; Enter opens the file.
+    Type(program.string());
+    ShotWhen("open-file-dialog", [&](const Screenshot& shot) { return shot.Colours(*chooser) > 20; });
+    Key("Return");
+    EXPECT_EQ(Wait("probe chose"), "probe chose " + program.string());
 }
 
 // A main window: a menu bar over its client area, a status bar with coloured panes at the bottom.

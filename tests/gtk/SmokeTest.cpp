@@ -37,24 +37,6 @@ bool Eventually(const std::function<bool()>& done, int seconds) {
     return true;
 }
 
-// The client area of the first visible top-level window whose title matches (a regular expression).
-std::optional<Rect> FindWindow(const std::string& titlePattern) {
-    const std::string ids = Output({"xdotool", "search", "--onlyvisible", "--name", titlePattern});
-    if (ids.empty())
-        return std::nullopt;
-    const std::string id = ids.substr(0, ids.find('\n'));
-    std::istringstream geometry(Output({"xdotool", "getwindowgeometry", "--shell", id}));
-    std::map<std::string, int> values;
-    for (std::string line; std::getline(geometry, line);) {
-        const auto equals = line.find('=');
-        if (equals != std::string::npos)
-            values[line.substr(0, equals)] = std::atoi(line.c_str() + equals + 1);
-    }
-    if (!values.count("WIDTH") || values["WIDTH"] <= 1)
-        return std::nullopt;
-    return Rect{values["X"], values["Y"], values["X"] + values["WIDTH"], values["Y"] + values["HEIGHT"]};
-}
-
 class GtkSmoke : public ::testing::Test {
 protected:
     void SetUp() override {

@@ -3,8 +3,10 @@
 #include <csignal>
 #include <cstdlib>
 #include <gdk-pixbuf/gdk-pixbuf.h>
+#include <map>
 #include <set>
 #include <spawn.h>
+#include <sstream>
 #include <stdexcept>
 #include <string_view>
 #include <sys/wait.h>
@@ -86,6 +88,8 @@ void StartDisplay() {
         throw std::runtime_error("Xvfb did not report its display");
     setenv("DISPLAY", (":" + display).c_str(), 1);
     unsetenv("WAYLAND_DISPLAY");
+    // No session bus here: GTK's settings (the file chooser's) stay in memory.
+    setenv("GSETTINGS_BACKEND", "memory", 1);
 }
 
 bool Run(const std::vector<std::string>& argv) {
@@ -178,6 +182,24 @@ void Type(const std::string& utf8) {
 
 void Key(const std::string& keyName) {
     Run({"xdotool", "key", keyName});
+}
+
+std::optional<plat::Rect> FindWindow(const std::string& titlePattern) {
+    const std::string ids = Output({"xdotool", "search", "--onlyvisible", "--name", titlePattern});
+    if (ids.empty())
+        return std::nullopt;
+    const std::string id = ids.substr(0, ids.find('\n'));
+    std::istringstream geometry(Output({"xdotool", "getwindowgeometry", "--shell", id}));
+    std::map<std::string, int> values;
+    for (std::string line; std::getline(geometry, line);) {
+        const auto equals = line.find('=');
+        if (equals != std::string::npos)
+            values[line.substr(0, equals)] = std::atoi(line.c_str() + equals + 1);
+    }
+    if (!values.count("WIDTH") || values["WIDTH"] <= 1)
+        return std::nullopt;
+    return plat::Rect{values["X"], values["Y"], values["X"] + values["WIDTH"],
+                      values["Y"] + values["HEIGHT"]};
 }
 
 plat::Point Centre(const plat::Rect& r) {

@@ -4,6 +4,7 @@
 #include "platform/Geometry.h"
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,10 @@ void Type(const std::string& utf8);
 void Key(const std::string& keyName); // xdotool's names: Return, Escape, Tab, ...
 
 plat::Point Centre(const plat::Rect& r);
+
+// Where the first shown top-level window whose title matches `titlePattern` (a regular expression,
+// UTF-8) is, or nullopt when there is none.
+std::optional<plat::Rect> FindWindow(const std::string& titlePattern);
 
 // A screenshot of the whole screen.
 class Screenshot {
