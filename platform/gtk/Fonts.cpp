@@ -1,7 +1,7 @@
 #include "platform/gtk/Fonts.h"
 
 #include <array>
-#include <gtk/gtk.h>
+#include <pango/pangocairo.h>
 
 namespace plat::gtk {
 
@@ -28,7 +28,10 @@ int PixelSize(int points) {
 }
 
 Point MeasureBaseUnits(const std::string& family, int pixelSize) {
-    PangoContext* context = gdk_pango_context_get();
+    // A font map of the caller's own: Pango objects are used by one thread at a time, and sizes are
+    // absolute pixels, so no screen is needed.
+    PangoFontMap* fonts = pango_cairo_font_map_new();
+    PangoContext* context = pango_font_map_create_context(fonts);
     PangoFontDescription* font = pango_font_description_new();
     pango_font_description_set_family(font, family.c_str());
     pango_font_description_set_absolute_size(font, pixelSize * PANGO_SCALE);
@@ -47,6 +50,7 @@ Point MeasureBaseUnits(const std::string& family, int pixelSize) {
     g_object_unref(layout);
     pango_font_description_free(font);
     g_object_unref(context);
+    g_object_unref(fonts);
     return Point{(width / 26 + 1) / 2, fontHeight > 0 ? fontHeight : height};
 }
 

@@ -19,7 +19,7 @@ std::string FontFamily(std::string_view utf8Name);
 int PixelSize(int points);
 
 // Pixels per 4 horizontal and 8 vertical dialog units: the average width of the letters a-z and A-Z
-// (rounded as Windows does) and the font's height. GTK thread only.
+// (rounded as Windows does) and the font's height. Any thread: it waits for no other.
 Point MeasureBaseUnits(const std::string& family, int pixelSize);
 
 } // namespace plat::gtk

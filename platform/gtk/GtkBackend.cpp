@@ -70,9 +70,8 @@ Point DesktopBackend::DialogBaseUnits(const std::string& gbkFontName, int pointS
         if (auto found = Units.find(key); found != Units.end())
             return found->second;
     }
-    Point units{6, 12};
-    const std::string family = FontFamily(Shown(gbkFontName));
-    Ui->Call([&] { units = MeasureBaseUnits(family, PixelSize(pointSize)); });
+    // Measured on the calling thread: the platform may ask while it holds its window model.
+    const Point units = MeasureBaseUnits(FontFamily(Shown(gbkFontName)), PixelSize(pointSize));
     std::lock_guard lock(UnitsMutex);
     Units[key] = units;
     return units;
