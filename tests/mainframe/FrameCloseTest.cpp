@@ -115,7 +115,11 @@ TEST_P(AnnouncedUpdate, OnlyClosingAfterItEndsTheProgram) {
 
 INSTANTIATE_TEST_SUITE_P(Frame, AnnouncedUpdate,
                          testing::Values(UpdateCase{false, false, false}, UpdateCase{true, false, true},
-                                         UpdateCase{false, true, false}, UpdateCase{true, true, false}));
+                                         UpdateCase{false, true, false}, UpdateCase{true, true, false}),
+                         [](const testing::TestParamInfo<UpdateCase>& p) {
+                             return std::string(p.param.Announced ? "Announced" : "NotAnnounced") +
+                                    (p.param.Minimise ? "Minimise" : "Close");
+                         });
 
 TEST_F(FrameTest, ACloseAskedForWhileTheWindowIsHiddenHidesTheLoginDialog) {
     WriteThreeIcons();

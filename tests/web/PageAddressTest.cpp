@@ -76,7 +76,8 @@ INSTANTIATE_TEST_SUITE_P(
                     // Only the exact lower-case scheme counts as absolute.
                     AddressCase{"HTTP://other.cn/page.aspx",
                                 "http://www.example.cn/HTTP://other.cn/page.aspx?v="},
-                    AddressCase{"", "http://www.example.cn/?v="}));
+                    AddressCase{"", "http://www.example.cn/?v="}),
+    [](const testing::TestParamInfo<AddressCase>& p) { return "Case" + std::to_string(p.index); });
 
 TEST_F(PageAddress, WithoutATicketTheTokenHoldsOnlyTheStamp) {
     const std::string address = BuildPageAddress("a.aspx", PageTokenInputs{"http://d/", "", 0});
