@@ -4,6 +4,7 @@
 #include "app/LoginDlg.h"
 #include "app/Settings.h"
 #include "app/ShellIds.h"
+#include "app/ShellText.h"
 #include "platform/MessageBox.h"
 #include "platform/MessageLoop.h"
 #include "platform/Resources.h"
@@ -106,6 +107,7 @@ void CMainFrame::CreateIconButtons() {
     if (plat::Status loaded =
             menuList.LoadFile(Config.ProgramDirectory() / "config" / "menu" / "menulist.xml");
         !loaded) {
+        TraceError("menulist.xml: ", loaded.GetError());
         plat::MessageBox(GetSafeHwnd(), "加载 xml fail!", AppName, plat::MB_OK);
         return;
     }
