@@ -9,6 +9,7 @@
 #include "platform/Resources.h"
 #include "platform/Window.h"
 
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -32,9 +33,14 @@ struct WindowState {
     int Check = 0;
     int Picture = 0;
     int Icon = 0;
+    std::filesystem::path PictureFile; // a button's or picture's image file (empty: none)
+    std::string ToolTip;               // GBK; empty: none
     Colour TextColour;
     bool Notify = false;
     bool DefaultButton = false;
+    std::string FontName; // GBK: the template's font of a window built from one
+    int FontSize = 0;     // its points; 0: the backend's own dialog font
+    bool Dialog = false;  // Enter presses the default button, Escape cancels (IDCANCEL)
 };
 std::optional<WindowState> GetWindowState(HWND hwnd);
 
@@ -51,6 +57,7 @@ enum class Change {
     Bounds,
     Check,
     Picture,
+    ToolTip,
     Icon,
     Colour,
     Foreground,

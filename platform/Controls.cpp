@@ -110,6 +110,35 @@ int GetPicture(HWND control) {
     return Read(control, [](const WindowRecord& r) { return r.State.Picture; }).value_or(0);
 }
 
+bool SetPictureFile(HWND control, const std::filesystem::path& file) {
+    if (!file.empty() && !std::ifstream(file, std::ios::binary))
+        return false;
+    bool ok = false;
+    Mutate(
+        control, Change::Picture,
+        [&](WindowRecord& r) {
+            ok = r.State.Kind == ControlKind::Button || r.State.Kind == ControlKind::Picture;
+            if (!ok || r.State.PictureFile == file)
+                return false;
+            r.State.PictureFile = file;
+            return true;
+        },
+        [&](Model& model, const WindowRecord& r) { return PictureFileLine(NameLocked(model, control), r.State); });
+    return ok;
+}
+
+bool SetToolTip(HWND control, std::string_view gbkText) {
+    return Mutate(
+        control, Change::ToolTip,
+        [&](WindowRecord& r) {
+            if (r.State.ToolTip == gbkText)
+                return false;
+            r.State.ToolTip = std::string(gbkText);
+            return true;
+        },
+        [&](Model& model, const WindowRecord& r) { return ToolTipLine(NameLocked(model, control), r.State); });
+}
+
 bool SetTextColour(HWND control, Colour colour) {
     return Mutate(
         control, Change::Colour,

@@ -6,6 +6,7 @@
 #include "platform/Window.h"
 
 #include <filesystem>
+#include <string_view>
 
 namespace plat {
 
@@ -28,6 +29,14 @@ inline int IsDlgButtonChecked(HWND parent, int id) {
 // The bitmap resource a picture control shows (0: none).
 bool SetPicture(HWND control, int bitmapId);
 int GetPicture(HWND control);
+
+// The image file a push button or picture control shows instead of its text or bitmap: an icon,
+// bitmap or PNG file (.ico, .bmp, .png); an empty path removes it. False (and no change) when the
+// control is of another kind or the file cannot be read.
+bool SetPictureFile(HWND control, const std::filesystem::path& file);
+
+// The tip shown while the pointer rests on a control (GBK; empty: none).
+bool SetToolTip(HWND control, std::string_view gbkText);
 
 // Text colour of a static or link control.
 bool SetTextColour(HWND control, Colour colour);

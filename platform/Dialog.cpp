@@ -22,6 +22,8 @@ Rect PlaceDialog(const DialogTemplate& t) {
 }
 
 void CreateTemplateControl(HWND dialog, const DialogTemplate& t, const ControlTemplate& c) {
+    // Measured before the record is made: the backend may read the model meanwhile.
+    const Rect bounds = DialogUnitsToPixels(t, c.Bounds);
     const HWND control = NewRecord(dialog, [&](WindowRecord& r) {
         WindowState& s = r.State;
         s.Kind = c.Kind;
@@ -29,7 +31,7 @@ void CreateTemplateControl(HWND dialog, const DialogTemplate& t, const ControlTe
         s.Style = (c.Style | WS_CHILD) & ~WS_VISIBLE;
         s.Shown = (c.Style & WS_VISIBLE) != 0;
         s.Enabled = !(c.Style & WS_DISABLED);
-        s.Bounds = DialogUnitsToPixels(t, c.Bounds);
+        s.Bounds = bounds;
         s.Id = c.Id;
         s.Notify = c.Notify;
         s.DefaultButton = c.DefaultButton;
@@ -50,7 +52,7 @@ bool Dialog::Build(HWND parent, LPARAM initParam, bool modal) {
     Modal = modal;
     Ended = false;
     CreateParams params{t->Caption, t->Style & ~WS_VISIBLE, PlaceDialog(*t), parent, 0};
-    if (!CreateEx(params))
+    if (!CreateEx(params, TemplateParams{t->FontName, t->FontSize, true}))
         return false;
     const HWND hwnd = GetSafeHwnd();
     if (t->Icon)

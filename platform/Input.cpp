@@ -161,6 +161,25 @@ Status Minimize(HWND window) {
                [window] { SendMessage(window, WM_SYSCOMMAND, SC_MINIMIZE, 0); });
 }
 
+Status Move(HWND window, const Rect& bounds) {
+    // The window manager moves a disabled window too (by its caption), so only being shown counts.
+    auto state = GetWindowState(window);
+    if (!state)
+        return Error{"no such window"};
+    if (state->Style & WS_CHILD)
+        return Error{Describe(window) + " is not a top-level window"};
+    if (!state->Shown)
+        return Error{Describe(window) + " is not shown"};
+    if (bounds.Width() < 0 || bounds.Height() < 0)
+        return Error{"a window cannot have a negative size"};
+    if (!PostToOwner(window, [window, bounds] {
+            if (IsWindowVisible(window))
+                MoveWindow(window, bounds);
+        }))
+        return Error{"the window's thread has ended"};
+    return Ok{};
+}
+
 Status AnswerMessageBox(HWND box, int buttonId) {
     return AnswerBox(box, Special::MessageBox, [&](WindowRecord& r) -> Status {
         const MessageBoxButtons buttons = ButtonsOf(r.BoxType);

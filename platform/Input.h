@@ -4,6 +4,7 @@
 // changes the model and notifies the program as the real control would; the caller never waits for the
 // program. Errors say why an action cannot be done (for the script's messages).
 #include "platform/Expected.h"
+#include "platform/Geometry.h"
 #include "platform/Message.h"
 
 #include <filesystem>
@@ -28,6 +29,9 @@ Status TrayMouse(UINT mouseMessage, UINT iconId = 0);
 // The close box (WM_CLOSE) and the minimise box (WM_SYSCOMMAND SC_MINIMIZE).
 Status Close(HWND window);
 Status Minimize(HWND window);
+// A person moved or resized a shown top-level window (`bounds`: its client area on the screen); the
+// owner moves the model there and hears WM_SIZE when the size changed.
+Status Move(HWND window, const Rect& bounds);
 // Answers an open message box with a button id, or an open file dialog.
 Status AnswerMessageBox(HWND box, int buttonId);
 Status AnswerFileDialog(HWND dialog, std::optional<std::filesystem::path> chosen);

@@ -58,6 +58,10 @@ Window::~Window() {
 }
 
 bool Window::CreateEx(const CreateParams& params) {
+    return CreateEx(params, TemplateParams{});
+}
+
+bool Window::CreateEx(const CreateParams& params, const TemplateParams& look) {
     if (Hwnd)
         return false;
     Hwnd = NewRecord(params.Parent, [&](WindowRecord& record) {
@@ -69,6 +73,9 @@ bool Window::CreateEx(const CreateParams& params) {
         s.Bounds = params.Bounds;
         s.Id = params.Id;
         s.Enabled = !(params.Style & WS_DISABLED);
+        s.FontName = look.FontName;
+        s.FontSize = look.FontSize;
+        s.Dialog = look.Dialog;
     });
     Announce(Hwnd, Change::Created, "");
     if (SendMessage(WM_CREATE) == -1) {

@@ -90,9 +90,17 @@ public:
         int Id = 0;  // control id of a child
     };
 
+    // What a dialog template adds to a window: its font and the dialog keys.
+    struct TemplateParams {
+        std::string FontName; // GBK
+        int FontSize = 0;     // points; 0: the backend's own dialog font
+        bool Dialog = false;  // Enter presses the default button, Escape sends IDCANCEL
+    };
+
     // Creates the window on the calling thread and sends it WM_CREATE; false (and no window) when
     // WM_CREATE returns -1 or the window exists already. Shown at once when the style has WS_VISIBLE.
     bool CreateEx(const CreateParams& params);
+    bool CreateEx(const CreateParams& params, const TemplateParams& look);
     bool DestroyWindow();
 
     HWND GetSafeHwnd() const { return Hwnd; }

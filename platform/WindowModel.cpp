@@ -159,6 +159,24 @@ std::string ColourText(Colour c) {
     return Hex(c);
 }
 
+std::string PictureFileLine(const std::string& name, const WindowState& state) {
+    return "control picture " + name + " " + QuoteUtf8(state.PictureFile.string());
+}
+
+std::string ToolTipLine(const std::string& name, const WindowState& state) {
+    return "control tooltip " + name + " " + QuoteText(state.ToolTip);
+}
+
+std::vector<std::string> AttachmentLines(Model& model, const WindowRecord& control) {
+    std::vector<std::string> lines;
+    const WindowState& s = control.State;
+    if (!s.PictureFile.empty())
+        lines.push_back(PictureFileLine(NameLocked(model, s.Hwnd), s));
+    if (!s.ToolTip.empty())
+        lines.push_back(ToolTipLine(NameLocked(model, s.Hwnd), s));
+    return lines;
+}
+
 std::vector<std::string> SnapshotLines(HWND topLevel) {
     std::vector<std::string> lines;
     std::vector<HWND> lists;
@@ -197,6 +215,8 @@ std::vector<std::string> SnapshotLines(HWND topLevel) {
                 }
                 if (s.Kind == ControlKind::ListView)
                     lists.push_back(current);
+                auto attached = AttachmentLines(model, *record);
+                lines.insert(lines.end(), attached.begin(), attached.end());
             }
             pending.insert(pending.begin(), record->Children.begin(), record->Children.end());
         }

@@ -134,6 +134,12 @@ void Announce(HWND hwnd, Change what, const std::string& line);
 std::string MaskedText(const WindowState& state);
 std::string PaneLine(const std::string& barName, int index, const StatusPane& pane);
 std::string ColourText(Colour colour);
+// A control's picture file and tool-tip lines.
+std::string PictureFileLine(const std::string& name, const WindowState& state);
+std::string ToolTipLine(const std::string& name, const WindowState& state);
+// The lines of what a control shows beyond its text and state (picture file, tool-tip), for when it
+// comes into view; the caller holds the model mutex.
+std::vector<std::string> AttachmentLines(Model& model, const WindowRecord& control);
 
 // A menu's items as event-line fields: 32807 "打开" default, "常用软件" [32784 "设置"], -
 std::string MenuItemsText(const std::vector<MenuItem>& items);

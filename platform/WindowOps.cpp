@@ -93,6 +93,10 @@ bool ShowOnOwner(HWND hwnd, int command) {
             const std::string title = topLevel ? QuoteText(r->State.Text) : "";
             if (shown != wasShown)
                 lines.push_back(Line(*r, hwnd, shown ? "shown" : "hidden", title));
+            if (!topLevel && shown && !wasShown) {
+                auto attached = AttachmentLines(model, *r);
+                lines.insert(lines.end(), attached.begin(), attached.end());
+            }
             if (topLevel && shown && after != before)
                 lines.push_back(Line(*r, hwnd, StateWord(after), title));
         }

@@ -1,6 +1,7 @@
 // A plain child window (a child dialog such as a panel): a client area inside its parent's.
 #include "platform/gtk/ClientArea.h"
 #include "platform/gtk/Desktop.h"
+#include "platform/gtk/Texts.h"
 #include "platform/gtk/Widget.h"
 
 namespace plat::gtk {
@@ -19,7 +20,10 @@ public:
     }
 
 protected:
-    void Apply(const WindowState&, const WindowState*) override {}
+    void Apply(const WindowState& now, const WindowState* before) override {
+        if (!before && now.FontSize > 0)
+            Desk.Sheet().UseFont(Client.Layout(), Shown(now.FontName), now.FontSize);
+    }
 
 private:
     ClientArea Client;

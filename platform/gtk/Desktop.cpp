@@ -5,7 +5,6 @@
 #include "platform/gtk/BrowserControl.h"
 #include "platform/gtk/Menus.h"
 #include "platform/gtk/ModalBoxes.h"
-#include "platform/gtk/Styles.h"
 #include "platform/gtk/TopWindow.h"
 #include "platform/gtk/TrayIcons.h"
 
@@ -17,9 +16,7 @@ Desktop::Desktop(std::shared_ptr<Mailbox> box, std::span<const EmbeddedImage> im
                  BrowserViewFactory views)
     : BrowserViews(std::move(views)), Mail(std::move(box)), Store(images),
       Balloons(std::make_unique<BalloonTips>(*this)), Tray(std::make_unique<TrayIcons>(Store)),
-      Boxes(std::make_unique<ModalBoxes>(*this)) {
-    InstallStyles();
-}
+      Boxes(std::make_unique<ModalBoxes>(*this)) {}
 
 Desktop::~Desktop() {
     Boxes.reset();

@@ -5,6 +5,7 @@
 #include "platform/Backend.h"
 #include "platform/gtk/BrowserView.h"
 #include "platform/gtk/ImageStore.h"
+#include "platform/gtk/Styles.h"
 #include "platform/gtk/UiThread.h"
 #include "platform/gtk/Widget.h"
 
@@ -43,6 +44,7 @@ public:
     // The GtkWindow of the top-level window above `hwnd` (itself when top-level), or nullptr.
     GtkWidget* WindowOf(HWND hwnd);
     ImageStore& Images() { return Store; }
+    Styles& Sheet() { return Look; }
     const std::shared_ptr<Mailbox>& Box() const { return Mail; }
 
     // Runs `then` on the GTK thread once the thread of `hwnd` has handled everything posted to it so
@@ -62,6 +64,7 @@ private:
 
     std::shared_ptr<Mailbox> Mail;
     ImageStore Store;
+    Styles Look; // before the widgets that use it
     std::unordered_map<std::uint32_t, std::unique_ptr<Widget>> Widgets;
     std::unique_ptr<BalloonTips> Balloons;
     std::unique_ptr<TrayIcons> Tray;

@@ -9,7 +9,8 @@
 
 namespace plat::gtk {
 
-// The point size every window's text is drawn with (the dialog font of the program's templates).
+// The point size texts are drawn with in windows that have no template font of their own (the
+// dialog font of the program's templates).
 inline constexpr int DialogPointSize = 9;
 
 // A font family fontconfig has for a Windows font name (UTF-8); the desktop's sans-serif family

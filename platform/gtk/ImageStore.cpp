@@ -1,7 +1,10 @@
 #include "platform/gtk/ImageStore.h"
 
 #include <cstdint>
+#include <algorithm>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <gtk/gtk.h>
 #include <vector>
 
@@ -116,6 +119,31 @@ GdkPixbuf* ImageStore::Icon(int id, int size) {
 
 GdkPixbuf* ImageStore::LoadFile(const std::filesystem::path& file) {
     return gdk_pixbuf_new_from_file(file.c_str(), nullptr);
+}
+
+GdkPixbuf* ImageStore::LoadFitted(const std::filesystem::path& file, int width, int height) {
+    std::ifstream in(file, std::ios::binary);
+    const std::vector<unsigned char> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (!in.eof() || bytes.empty())
+        return nullptr;
+    const bool icon = bytes.size() > 4 && bytes[0] == 0 && bytes[1] == 0 && bytes[2] == 1 && bytes[3] == 0;
+    const auto one = icon ? NearestEntry(bytes.data(), bytes.size(), std::max(std::min(width, height), 1))
+                          : std::vector<unsigned char>();
+    GdkPixbuf* pixbuf = icon ? (one.empty() ? nullptr : Decode(one.data(), one.size()))
+                             : Decode(bytes.data(), bytes.size());
+    if (!pixbuf)
+        return nullptr;
+    const int w = gdk_pixbuf_get_width(pixbuf);
+    const int h = gdk_pixbuf_get_height(pixbuf);
+    if (width <= 0 || height <= 0 || (w <= width && h <= height))
+        return pixbuf;
+    // The smaller of the two ratios, each side at least one pixel.
+    const bool byWidth = static_cast<long>(w) * height >= static_cast<long>(h) * width;
+    const int fitW = byWidth ? width : std::max(1, w * height / h);
+    const int fitH = byWidth ? std::max(1, h * width / w) : height;
+    GdkPixbuf* scaled = gdk_pixbuf_scale_simple(pixbuf, fitW, fitH, GDK_INTERP_BILINEAR);
+    g_object_unref(pixbuf);
+    return scaled;
 }
 
 } // namespace plat::gtk

@@ -26,6 +26,10 @@ public:
 
     // A new reference to a picture file, or nullptr when it cannot be read.
     static GdkPixbuf* LoadFile(const std::filesystem::path& file);
+    // A new reference to an icon, bitmap or PNG file fitted into width x height (made smaller keeping
+    // its proportions, never larger; an icon from its entry nearest to that size), or nullptr when it
+    // cannot be read.
+    static GdkPixbuf* LoadFitted(const std::filesystem::path& file, int width, int height);
 
 private:
     const EmbeddedImage* Find(ImageKind kind, int id) const;

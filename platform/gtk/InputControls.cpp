@@ -3,6 +3,7 @@
 // it until the program has handled the action (Widget::Pending).
 #include "platform/Input.h"
 #include "platform/gtk/Desktop.h"
+#include "platform/gtk/ImageStore.h"
 #include "platform/gtk/Texts.h"
 #include "platform/gtk/Widget.h"
 
@@ -107,8 +108,9 @@ public:
 
 protected:
     void Apply(const WindowState& now, const WindowState* before) override {
-        if (!before || before->Text != now.Text)
-            gtk_button_set_label(GTK_BUTTON(Root()), Mnemonic(Shown(now.Text)).c_str());
+        if (!before || before->Text != now.Text || before->PictureFile != now.PictureFile ||
+            before->Bounds != now.Bounds)
+            ApplyFace(now);
         if (now.DefaultButton && (!before || !before->DefaultButton || before->Shown != now.Shown)) {
             gtk_widget_set_can_default(Root(), TRUE);
             if (gtk_widget_get_toplevel(Root()) != Root())
@@ -126,6 +128,21 @@ protected:
     }
 
 private:
+    // The text and, for a push button, the picture file: an image-only button shows no label.
+    void ApplyFace(const WindowState& now) {
+        GtkButton* button = GTK_BUTTON(Root());
+        GdkPixbuf* picture = now.Kind == ControlKind::Button && !now.PictureFile.empty()
+                                 ? ImageStore::LoadFitted(now.PictureFile, now.Bounds.Width() - 2,
+                                                          now.Bounds.Height() - 2)
+                                 : nullptr;
+        gtk_button_set_image(button, picture ? gtk_image_new_from_pixbuf(picture) : nullptr);
+        gtk_button_set_always_show_image(button, picture != nullptr);
+        if (picture)
+            g_object_unref(picture);
+        const std::string label = Mnemonic(Shown(now.Text));
+        gtk_button_set_label(button, label.empty() && picture ? nullptr : label.c_str());
+    }
+
     static void OnPressed(GtkWidget* button, void* self) {
         auto* control = static_cast<ButtonControl*>(self);
         if (control->Updating)

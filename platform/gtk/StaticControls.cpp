@@ -3,6 +3,7 @@
 #include "platform/Input.h"
 #include "platform/WindowModel.h"
 #include "platform/gtk/Desktop.h"
+#include "platform/gtk/ImageStore.h"
 #include "platform/gtk/Texts.h"
 #include "platform/gtk/Widget.h"
 
@@ -37,9 +38,12 @@ private:
     static int OnCrossing(GtkWidget* box, GdkEventCrossing* event, void* self);
     static int OnDraw(GtkWidget* area, cairo_t* cr, void* self);
     void ApplyText(const WindowState& now);
+    // What a picture control shows: its picture file, else its bitmap resource (borrowed).
+    GdkPixbuf* Picture(const WindowState& state);
 
-    GtkWidget* Clicks = nullptr; // an event box when the control reports clicks
-    GtkWidget* Main;             // GtkLabel, GtkDrawingArea (a picture) or GtkFrame
+    GtkWidget* Clicks = nullptr;     // an event box when the control reports clicks
+    GtkWidget* Main;                 // GtkLabel, GtkDrawingArea (a picture) or GtkFrame
+    GdkPixbuf* FilePicture = nullptr; // loaded from the picture file, fitted into the control
 };
 
 StaticControl::StaticControl(Desktop& desktop, const WindowState& state) : Widget(desktop, state) {
@@ -83,6 +87,8 @@ StaticControl::StaticControl(Desktop& desktop, const WindowState& state) : Widge
 }
 
 StaticControl::~StaticControl() {
+    if (FilePicture)
+        g_object_unref(FilePicture);
     g_signal_handlers_disconnect_by_data(Main, this);
     if (Clicks)
         g_signal_handlers_disconnect_by_data(Clicks, this);
@@ -90,9 +96,17 @@ StaticControl::~StaticControl() {
 
 void StaticControl::Apply(const WindowState& now, const WindowState* before) {
     if (now.Kind == ControlKind::Picture) {
-        if (!before || before->Picture != now.Picture || before->Bounds != now.Bounds) {
+        if (!before || before->PictureFile != now.PictureFile || before->Bounds != now.Bounds) {
+            if (FilePicture)
+                g_object_unref(FilePicture);
+            FilePicture = now.PictureFile.empty() ? nullptr
+                                                  : ImageStore::LoadFitted(now.PictureFile, now.Bounds.Width(),
+                                                                           now.Bounds.Height());
+        }
+        if (!before || before->Picture != now.Picture || before->PictureFile != now.PictureFile ||
+            before->Bounds != now.Bounds) {
             // A picture static takes the size of its bitmap unless it centres the bitmap in itself.
-            GdkPixbuf* picture = now.Picture ? Desk.Images().Bitmap(now.Picture) : nullptr;
+            GdkPixbuf* picture = Picture(now);
             if (picture && !(now.Style & SS_CENTERIMAGE))
                 gtk_widget_set_size_request(Root(), gdk_pixbuf_get_width(picture),
                                             gdk_pixbuf_get_height(picture));
@@ -154,10 +168,15 @@ int StaticControl::OnCrossing(GtkWidget* box, GdkEventCrossing* event, void*) {
     return FALSE;
 }
 
+GdkPixbuf* StaticControl::Picture(const WindowState& state) {
+    if (FilePicture)
+        return FilePicture;
+    return state.Picture ? Desk.Images().Bitmap(state.Picture) : nullptr;
+}
+
 int StaticControl::OnDraw(GtkWidget* area, cairo_t* cr, void* self) {
     auto* control = static_cast<StaticControl*>(self);
-    const int id = control->State().Picture;
-    GdkPixbuf* picture = id ? control->Desk.Images().Bitmap(id) : nullptr;
+    GdkPixbuf* picture = control->Picture(control->State());
     if (!picture)
         return FALSE;
     double x = 0;

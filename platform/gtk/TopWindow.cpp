@@ -35,7 +35,7 @@ TopWindow::TopWindow(Desktop& desktop, const WindowState& state)
     gtk_window_set_decorated(window, Decorated());
     gtk_window_set_resizable(window, Resizable());
     gtk_window_set_deletable(window, !Decorated() || (state.Style & WS_SYSMENU));
-    if (IsDialog() && Decorated())
+    if (state.Dialog && Decorated())
         gtk_window_set_type_hint(window, GDK_WINDOW_TYPE_HINT_DIALOG);
     if (GtkWidget* owner = state.Parent ? desktop.WindowOf(state.Parent) : nullptr) {
         gtk_window_set_transient_for(window, GTK_WINDOW(owner));
@@ -76,11 +76,13 @@ bool TopWindow::Resizable() const {
 }
 
 bool TopWindow::IsDialog() const {
-    return (State().Style & WS_POPUP) != 0;
+    return State().Dialog;
 }
 
 void TopWindow::Apply(const WindowState& now, const WindowState* before) {
     GtkWindow* window = GTK_WINDOW(Window);
+    if (!before && now.FontSize > 0)
+        Desk.Sheet().UseFont(Client.Layout(), Shown(now.FontName), now.FontSize);
     if (!before || before->Text != now.Text) {
         gtk_window_set_title(window, Shown(now.Text).c_str());
         ExportTitle(Window);
@@ -333,8 +335,7 @@ void TopWindow::ReportGeometry() {
         return;
     Reported = actual;
     // A person moved or resized the window: the program moves its model there (and hears WM_SIZE).
-    const HWND hwnd = Hwnd();
-    Acted(detail::PostToOwner(hwnd, [hwnd, actual] { MoveWindow(hwnd, actual); }));
+    Acted(static_cast<bool>(input::Move(Hwnd(), actual)));
 }
 
 void TopWindow::OnSetFocus(GtkWidget*, GtkWidget* focus, void* self) {

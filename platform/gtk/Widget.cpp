@@ -1,6 +1,7 @@
 #include "platform/gtk/Widget.h"
 
 #include "platform/gtk/Desktop.h"
+#include "platform/gtk/Texts.h"
 
 #include <algorithm>
 #include <gtk/gtk.h>
@@ -50,6 +51,8 @@ void Widget::Place(const WindowState& now, const WindowState* before) {
         gtk_widget_set_visible(RootWidget, now.Shown);
     if (!before || before->Enabled != now.Enabled)
         gtk_widget_set_sensitive(RootWidget, now.Enabled);
+    if (!before || before->ToolTip != now.ToolTip)
+        gtk_widget_set_tooltip_text(RootWidget, now.ToolTip.empty() ? nullptr : Shown(now.ToolTip).c_str());
 }
 
 void Widget::Acted(bool reported) {
