@@ -106,4 +106,33 @@ std::optional<Rect> DesktopBackend::ScreenRect(HWND hwnd) {
     return rect;
 }
 
+std::optional<DesktopBackend::WidgetFacts> DesktopBackend::Inspect(HWND control) {
+    std::optional<WidgetFacts> facts;
+    Ui->Call([&] {
+        Widget* widget = Desk->Find(control);
+        if (!widget || !widget->Root())
+            return;
+        facts.emplace();
+        if (gchar* tip = gtk_widget_get_tooltip_text(widget->Root())) {
+            facts->ToolTip = tip;
+            g_free(tip);
+        }
+        // A label or button draws with the font of the widget that holds its text.
+        GtkWidget* text = widget->Root();
+        while (GTK_IS_BIN(text) && gtk_bin_get_child(GTK_BIN(text)))
+            text = gtk_bin_get_child(GTK_BIN(text));
+        GtkStyleContext* style = gtk_widget_get_style_context(text);
+        PangoFontDescription* font = nullptr;
+        gtk_style_context_get(style, gtk_style_context_get_state(style), GTK_STYLE_PROPERTY_FONT, &font, nullptr);
+        if (!font)
+            return;
+        if (const char* family = pango_font_description_get_family(font))
+            facts->FontFamily = family;
+        const int size = pango_font_description_get_size(font) / PANGO_SCALE;
+        facts->FontPixels = pango_font_description_get_size_is_absolute(font) ? size : PixelSize(size);
+        pango_font_description_free(font);
+    });
+    return facts;
+}
+
 } // namespace plat::gtk

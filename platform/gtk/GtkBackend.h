@@ -47,6 +47,13 @@ public:
     void Flush();
     // Where a control, or a top-level window's client area, is on the screen while it is shown.
     std::optional<Rect> ScreenRect(HWND hwnd);
+    // For tests: what a control's widget holds that a screenshot cannot tell for sure.
+    struct WidgetFacts {
+        std::string ToolTip;    // UTF-8; empty: none
+        std::string FontFamily; // the font its texts are drawn in
+        int FontPixels = 0;
+    };
+    std::optional<WidgetFacts> Inspect(HWND control);
 
 private:
     explicit DesktopBackend(Options options);

@@ -123,8 +123,10 @@ GdkPixbuf* ImageStore::LoadFile(const std::filesystem::path& file) {
 
 GdkPixbuf* ImageStore::LoadFitted(const std::filesystem::path& file, int width, int height) {
     std::ifstream in(file, std::ios::binary);
+    if (!in)
+        return nullptr;
     const std::vector<unsigned char> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (!in.eof() || bytes.empty())
+    if (bytes.empty())
         return nullptr;
     const bool icon = bytes.size() > 4 && bytes[0] == 0 && bytes[1] == 0 && bytes[2] == 1 && bytes[3] == 0;
     const auto one = icon ? NearestEntry(bytes.data(), bytes.size(), std::max(std::min(width, height), 1))

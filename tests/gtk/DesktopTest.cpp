@@ -21,6 +21,7 @@
 #include "resources/Embedded.h"
 #include "resources/Resources.h"
 
+#include <gdk-pixbuf/gdk-pixbuf.h>
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -65,6 +66,16 @@ dialog 9200
     control 4    button   "增加"     14  7   50  14
     control 1045 list     ""         14  24  288 131
     control 3    button   "保存设置" 252 159 50  14 default
+end
+
+dialog 9210
+    caption "图标按钮"
+    size 160 80
+    style popup caption
+    font 12 "Tahoma"
+    control 201 button  ""       10 10 16 14
+    control 202 picture ""       40 10 20 20
+    control 203 label   "说明"   70 10 60 12
 end
 )"),
                                   "gtk-test.rc");
@@ -407,6 +418,63 @@ TEST_F(GtkDesktop, OpenFileDialogAnswersWithTheChosenFile) {
     ShotWhen("open-file-dialog", [&](const Screenshot& shot) { return shot.Colours(*chooser) > 20; });
     Key("Return");
     EXPECT_EQ(Wait("probe chose"), "probe chose " + program.string());
+}
+
+// Writes a picture of one colour in a format GdkPixbuf writes ("png", "ico", "bmp").
+std::filesystem::path WritePicture(const std::string& name, const char* format, Colour colour, int size) {
+    const std::filesystem::path file = ArtefactsFolder() / name;
+    GdkPixbuf* pixbuf = gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, size, size);
+    gdk_pixbuf_fill(pixbuf, static_cast<guint32>(colour.R) << 24 | static_cast<guint32>(colour.G) << 16 |
+                                static_cast<guint32>(colour.B) << 8 | 0xFF);
+    EXPECT_TRUE(gdk_pixbuf_save(pixbuf, file.c_str(), format, nullptr, nullptr)) << file;
+    g_object_unref(pixbuf);
+    return file;
+}
+
+TEST_F(GtkDesktop, TemplateFontsPictureFilesAndToolTips) {
+    WindowThread thread([] { return OpenDialog(9210, "CIconDlg"); });
+    const HWND dialog = thread.Hwnd;
+    // Each window's texts in its own template's font: 12 points here, 9 in the settings dialog.
+    WindowThread nine([] { return OpenDialog(9200, "CDlgOutSoft"); });
+    OnScreen(nine.Hwnd);
+    const auto big = Backend().Inspect(GetDlgItem(dialog, 203));
+    const auto small = Backend().Inspect(GetDlgItem(nine.Hwnd, 4));
+    ASSERT_TRUE(big && small);
+    EXPECT_EQ(big->FontFamily, "Sans");
+    EXPECT_EQ(big->FontPixels, 16);
+    EXPECT_EQ(small->FontPixels, 12);
+
+    // A push button shows an icon file in place of a text, a picture control a PNG file.
+    const Colour magenta = Rgb(255, 0, 255);
+    const Colour teal = Rgb(0, 160, 160);
+    const auto icon = WritePicture("button-picture.ico", "ico", magenta, 32);
+    const auto png = WritePicture("static-picture.png", "png", teal, 20);
+    thread.Do([&] {
+        EXPECT_TRUE(SetPictureFile(GetDlgItem(dialog, 201), icon));
+        EXPECT_TRUE(SetPictureFile(GetDlgItem(dialog, 202), png));
+        EXPECT_TRUE(SetToolTip(GetDlgItem(dialog, 201), "刷新行情"));
+    });
+    const Rect button = OnScreen(GetDlgItem(dialog, 201));
+    const Rect picture = OnScreen(GetDlgItem(dialog, 202));
+    auto shot = ShotWhen("picture-files", [&](const Screenshot& s) {
+        return s.Contains(button, magenta, 30) && s.Contains(picture, teal, 30);
+    });
+    EXPECT_TRUE(shot->Contains(button, magenta, 30)) << shot->File();
+    EXPECT_TRUE(shot->Contains(picture, teal, 30)) << shot->File();
+    // The icon is made to fit the button, which keeps its template size.
+    EXPECT_EQ(button.Width(), GetWindowRect(GetDlgItem(dialog, 201)).Width());
+
+    // The tip is the widget's, and it shows while the pointer rests on the button.
+    const auto facts = Backend().Inspect(GetDlgItem(dialog, 201));
+    ASSERT_TRUE(facts);
+    EXPECT_EQ(facts->ToolTip, Utf8(u8"刷新行情"));
+    const Rect shownDialog = OnScreen(dialog);
+    const Rect below{button.Left, button.Bottom + 2, shownDialog.Right, shownDialog.Bottom};
+    const std::size_t plain = shot->Colours(below);
+    MoveTo(Centre(button));
+    auto tip = ShotWhen("tool-tip", [&](const Screenshot& s) { return s.Colours(below) > plain + 2; });
+    EXPECT_GT(tip->Colours(below), plain + 2) << "no tool-tip under the button: " << tip->File();
+    MoveTo(Point{0, 0});
 }
 
 // A main window: a menu bar over its client area, a status bar with coloured panes at the bottom.
