@@ -5,12 +5,13 @@
 #include "app/Settings.h"
 #include "app/ShellIds.h"
 #include "app/ShellText.h"
+#include "platform/Controls.h"
 #include "platform/MessageBox.h"
 #include "platform/MessageLoop.h"
 #include "platform/Resources.h"
 #include "platform/Screen.h"
-#include "platform/Timer.h"
 #include "platform/Trace.h"
+#include "platform/system/ProgramDirectory.h"
 #include "quote/QuoteMessages.h"
 #include "update/AutoUpdate.h"
 #include "web/ClientDlg.h"
@@ -121,6 +122,15 @@ void CMainFrame::CreateIconButtons() {
         if (!button)
             break;
         ButtonWindows.push_back(button);
+        const TrayIconButton& item = Buttons[i - 1];
+        if (item.Icon.empty())
+            continue; // a button the layout leaves hidden
+        // An icon that cannot be shown leaves the button without a picture; it still works.
+        auto icon = plat::RelativeTo(Config.ProgramDirectory(), item.Icon);
+        if (!icon || !plat::SetPictureFile(button, *icon))
+            plat::Trace("加载图标失败: " + item.Icon);
+        if (!plat::SetToolTip(button, item.Tip))
+            plat::Trace("设置图标提示失败: " + item.Tip);
     }
 }
 
@@ -168,8 +178,7 @@ void CMainFrame::RecalcLayout() {
     for (std::size_t i = 0; i < ButtonWindows.size(); ++i, left += IconButtonWidth) {
         const plat::HWND button = ButtonWindows[i];
         plat::MoveWindow(button, plat::Rect{left, bounds.Top, left + IconButtonWidth, bounds.Bottom});
-        // A button without an icon ends the row: it and the ones after it stay hidden. The icon file
-        // and the tip stay with the button's record; the platform's buttons show neither.
+        // A button without an icon ends the row: it and the ones after it stay hidden.
         if (Buttons[i].Icon.empty())
             return;
         plat::ShowWindow(button, plat::SW_SHOW);

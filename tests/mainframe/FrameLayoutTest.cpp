@@ -5,8 +5,10 @@
 
 #include "app/MainMenu.h"
 #include "outsoft/OutSoftList.h"
+#include "platform/Backend.h"
 #include "platform/StatusBar.h"
 #include "platform/Window.h"
+#include "platform/system/AtomicFile.h"
 #include "resources/Resources.h"
 #include "update/AutoUpdate.h"
 #include "web/ClientDlg.h"
@@ -92,6 +94,27 @@ INSTANTIATE_TEST_SUITE_P(
                              {10001, 10002, 10003, 10004, 10005, 10006, 10007, 10008, 10009}},
                     IconCase{"none", "", 0, 0, {}}),
     [](const testing::TestParamInfo<IconCase>& p) { return "Case" + std::to_string(p.index); });
+
+TEST_F(FrameTest, IconButtonsShowTheirIconFilesAndTips) {
+    const std::filesystem::path icons = Folder.Path / "config" / "menu" / "icons";
+    std::filesystem::create_directories(icons);
+    ASSERT_TRUE(plat::WriteFileAtomically(icons / "user.ico", "icon"));
+    ASSERT_TRUE(plat::WriteFileAtomically(icons / "message.ico", "icon"));
+    WriteThreeIcons(); // help.ico is missing
+    LogIn();
+    OpenFrame();
+
+    const auto button = [&](int id) { return *plat::GetWindowState(plat::GetDlgItem(FrameWindow(), id)); };
+    EXPECT_EQ(button(10001).PictureFile, icons / "user.ico");
+    EXPECT_EQ(button(10001).ToolTip, "用户中心");
+    EXPECT_EQ(button(10001).Text, "");
+    EXPECT_EQ(button(10003).PictureFile, icons / "message.ico");
+    // Without its icon file a button has no picture, and it still works.
+    EXPECT_EQ(button(10002).PictureFile, std::filesystem::path());
+    EXPECT_EQ(button(10002).ToolTip, "帮助");
+    EXPECT_TRUE(plat::IsWindowVisible(plat::GetDlgItem(FrameWindow(), 10002)));
+    EXPECT_TRUE(Traces.Contains("加载图标失败: config\\menu\\icons\\help.ico"));
+}
 
 TEST_F(FrameTest, ShowsTheStatusBarWithTheHotlineAndFollowsTheWindowsWidth) {
     WriteThreeIcons();
