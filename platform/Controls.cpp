@@ -123,7 +123,9 @@ bool SetPictureFile(HWND control, const std::filesystem::path& file) {
             r.State.PictureFile = file;
             return true;
         },
-        [&](Model& model, const WindowRecord& r) { return PictureFileLine(NameLocked(model, control), r.State); });
+        [&](Model& model, const WindowRecord& r) {
+            return PictureFileLine(NameLocked(model, control), r.State);
+        });
     return ok;
 }
 
@@ -136,7 +138,9 @@ bool SetToolTip(HWND control, std::string_view gbkText) {
             r.State.ToolTip = std::string(gbkText);
             return true;
         },
-        [&](Model& model, const WindowRecord& r) { return ToolTipLine(NameLocked(model, control), r.State); });
+        [&](Model& model, const WindowRecord& r) {
+            return ToolTipLine(NameLocked(model, control), r.State);
+        });
 }
 
 bool SetTextColour(HWND control, Colour colour) {

@@ -123,7 +123,8 @@ std::optional<DesktopBackend::WidgetFacts> DesktopBackend::Inspect(HWND control)
             text = gtk_bin_get_child(GTK_BIN(text));
         GtkStyleContext* style = gtk_widget_get_style_context(text);
         PangoFontDescription* font = nullptr;
-        gtk_style_context_get(style, gtk_style_context_get_state(style), GTK_STYLE_PROPERTY_FONT, &font, nullptr);
+        gtk_style_context_get(style, gtk_style_context_get_state(style), GTK_STYLE_PROPERTY_FONT, &font,
+                              nullptr);
         if (!font)
             return;
         if (const char* family = pango_font_description_get_family(font))

@@ -1,11 +1,11 @@
 #include "platform/gtk/ImageStore.h"
 
-#include <cstdint>
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
-#include <iterator>
 #include <gtk/gtk.h>
+#include <iterator>
 #include <vector>
 
 namespace plat::gtk {
@@ -125,14 +125,15 @@ GdkPixbuf* ImageStore::LoadFitted(const std::filesystem::path& file, int width, 
     std::ifstream in(file, std::ios::binary);
     if (!in)
         return nullptr;
-    const std::vector<unsigned char> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const std::vector<unsigned char> bytes{std::istreambuf_iterator<char>(in),
+                                           std::istreambuf_iterator<char>()};
     if (bytes.empty())
         return nullptr;
     const bool icon = bytes.size() > 4 && bytes[0] == 0 && bytes[1] == 0 && bytes[2] == 1 && bytes[3] == 0;
     const auto one = icon ? NearestEntry(bytes.data(), bytes.size(), std::max(std::min(width, height), 1))
                           : std::vector<unsigned char>();
-    GdkPixbuf* pixbuf = icon ? (one.empty() ? nullptr : Decode(one.data(), one.size()))
-                             : Decode(bytes.data(), bytes.size());
+    GdkPixbuf* pixbuf =
+        icon ? (one.empty() ? nullptr : Decode(one.data(), one.size())) : Decode(bytes.data(), bytes.size());
     if (!pixbuf)
         return nullptr;
     const int w = gdk_pixbuf_get_width(pixbuf);

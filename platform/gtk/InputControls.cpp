@@ -131,10 +131,10 @@ private:
     // The text and, for a push button, the picture file: an image-only button shows no label.
     void ApplyFace(const WindowState& now) {
         GtkButton* button = GTK_BUTTON(Root());
-        GdkPixbuf* picture = now.Kind == ControlKind::Button && !now.PictureFile.empty()
-                                 ? ImageStore::LoadFitted(now.PictureFile, now.Bounds.Width() - 2,
-                                                          now.Bounds.Height() - 2)
-                                 : nullptr;
+        GdkPixbuf* picture =
+            now.Kind == ControlKind::Button && !now.PictureFile.empty()
+                ? ImageStore::LoadFitted(now.PictureFile, now.Bounds.Width() - 2, now.Bounds.Height() - 2)
+                : nullptr;
         gtk_button_set_image(button, picture ? gtk_image_new_from_pixbuf(picture) : nullptr);
         gtk_button_set_always_show_image(button, picture != nullptr);
         if (picture)

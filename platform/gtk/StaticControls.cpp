@@ -41,8 +41,8 @@ private:
     // What a picture control shows: its picture file, else its bitmap resource (borrowed).
     GdkPixbuf* Picture(const WindowState& state);
 
-    GtkWidget* Clicks = nullptr;     // an event box when the control reports clicks
-    GtkWidget* Main;                 // GtkLabel, GtkDrawingArea (a picture) or GtkFrame
+    GtkWidget* Clicks = nullptr;      // an event box when the control reports clicks
+    GtkWidget* Main;                  // GtkLabel, GtkDrawingArea (a picture) or GtkFrame
     GdkPixbuf* FilePicture = nullptr; // loaded from the picture file, fitted into the control
 };
 
@@ -99,9 +99,10 @@ void StaticControl::Apply(const WindowState& now, const WindowState* before) {
         if (!before || before->PictureFile != now.PictureFile || before->Bounds != now.Bounds) {
             if (FilePicture)
                 g_object_unref(FilePicture);
-            FilePicture = now.PictureFile.empty() ? nullptr
-                                                  : ImageStore::LoadFitted(now.PictureFile, now.Bounds.Width(),
-                                                                           now.Bounds.Height());
+            FilePicture =
+                now.PictureFile.empty()
+                    ? nullptr
+                    : ImageStore::LoadFitted(now.PictureFile, now.Bounds.Width(), now.Bounds.Height());
         }
         if (!before || before->Picture != now.Picture || before->PictureFile != now.PictureFile ||
             before->Bounds != now.Bounds) {
