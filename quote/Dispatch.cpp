@@ -34,15 +34,15 @@ void CMySocket::DispatchPacket(std::string_view packet) {
         OnLoginReply(packet);
         break;
     case DataTypeDisconnect:
-        if (LoggedIn())
+        if (SessionOpen())
             OnDisconnectNotice(packet);
         break;
     case DataTypeGuestSignOff:
-        if (LoggedIn())
+        if (SessionOpen())
             OnGuestSignOffReply(packet);
         break;
     case DataTypeInvalidNode:
-        if (LoggedIn())
+        if (SessionOpen())
             plat::Trace("收到无效节点：" + ReadPacketText(packet));
         break;
     case DataTypeNodeData:
@@ -64,11 +64,13 @@ void CMySocket::OnLoginReply(std::string_view packet) {
     if (reply->Result != 0 && reply->Text.size() == SessionKeyLength) {
         OwnerState->AccountName = reply->AccountName;
         Config.SessionKey = reply->Text;
+        LoginAccepted = true;
         PostToOwner(SocketLoginAccepted);
         plat::Trace("登陆成功");
         return;
     }
     const bool reasonGiven = reply->Result == 0;
+    LoginAccepted = false;
     PostToOwner(SocketLoginRefused, reasonGiven ? 1 : 0);
     plat::Trace("登陆失败");
     // Modal on this thread: the refusal posted above may be handled while the message is shown, and
@@ -125,7 +127,7 @@ void CMySocket::OnNodeData(std::string_view packet) {
         if (OwnerState != nullptr)
             OwnerState->ConfigReceived = 1;
         PostToOwner(SocketReady);
-    } else if (!LoggedIn() && kind != NodeKind::Config) {
+    } else if (!SessionOpen() && kind != NodeKind::Config) {
         plat::Trace("未登录就收数据了");
         return;
     }

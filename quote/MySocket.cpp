@@ -59,6 +59,7 @@ void CMySocket::DetachOwner(const CLoginOwner& owner) {
 
 bool CMySocket::Create() {
     RecvAccumulator.Clear();
+    LoginAccepted = false;
     return CAsyncSocketEx::Create();
 }
 
@@ -69,6 +70,10 @@ void CMySocket::PostToOwner(plat::WPARAM wParam, plat::LPARAM lParam) {
 
 bool CMySocket::LoggedIn() const {
     return OwnerState != nullptr && OwnerState->LoggedIn.load() != 0;
+}
+
+bool CMySocket::SessionOpen() const {
+    return LoginAccepted || LoggedIn();
 }
 
 // --- Notifications ------------------------------------------------------------------------------

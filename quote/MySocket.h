@@ -79,6 +79,9 @@ private:
     void ProcessBuffer();
     void PostToOwner(plat::WPARAM wParam, plat::LPARAM lParam = 0);
     bool LoggedIn() const;
+    // Logged in, or an accepted login reply on this connection that the owner has not handled yet:
+    // what the server sends right behind its reply must not be dropped as arriving before login.
+    bool SessionOpen() const;
     void OnLoginReply(std::string_view packet);
     void OnDisconnectNotice(std::string_view packet);
     void OnGuestSignOffReply(std::string_view packet);
@@ -86,6 +89,7 @@ private:
 
     CSettings& Config;
     CLoginOwner* OwnerState = nullptr; // login thread only
+    bool LoginAccepted = false;        // login thread only; an accepted reply on this connection
     std::unique_ptr<char[]> RecvBuffer;
     CFrameReader RecvAccumulator;
 };

@@ -131,6 +131,24 @@ TEST_F(Dispatch, LoginRepliesAreAcceptedOnlyWithA32CharacterKey) {
     }
 }
 
+// The server sends its welcome alert in the same receive as the accepted reply, before the owner has
+// handled the acceptance: the alert is the session's, not data arriving before login.
+TEST_F(Dispatch, NodesRightBehindAnAcceptedLoginReplyAreHandled) {
+    Socket.DispatchPacket(BuildLoginReply({1, SessionKey32, "Trader"}));
+    Socket.DispatchPacket(BuildNodeData("Root\\Msg\\Welcome.MSG", "<PopMsg/>"));
+    PumpPending();
+    EXPECT_FALSE(Traces.Contains("未登录就收数据了"));
+    EXPECT_TRUE(Traces.Contains("CPopMsgManager::ShowMessages 9 bytes"));
+
+    // A new connection starts without a login again.
+    Owner.LoggedIn = 0;
+    Socket.Close();
+    ASSERT_TRUE(Socket.Create());
+    Traces.Take();
+    Socket.DispatchPacket(BuildNodeData("Root\\Msg\\Welcome.MSG", "<PopMsg/>"));
+    EXPECT_TRUE(Traces.Contains("未登录就收数据了"));
+}
+
 TEST_F(Dispatch, GuestSignOffReplyRegistersTheNameWhenFlaggedAndCompletesAPendingExit) {
     Owner.LoggedIn = 1;
     Owner.GuestMode = 1;
