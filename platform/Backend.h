@@ -34,6 +34,7 @@ struct WindowState {
     int Picture = 0;
     int Icon = 0;
     std::filesystem::path PictureFile; // a button's or picture's image file (empty: none)
+    int PictureSize = 0;               // its width and height in pixels; 0: as large as fits
     std::string ToolTip;               // GBK; empty: none
     Colour TextColour;
     bool Notify = false;

@@ -110,7 +110,9 @@ int GetPicture(HWND control) {
     return Read(control, [](const WindowRecord& r) { return r.State.Picture; }).value_or(0);
 }
 
-bool SetPictureFile(HWND control, const std::filesystem::path& file) {
+bool SetPictureFile(HWND control, const std::filesystem::path& file, int size) {
+    if (size < 0)
+        return false;
     if (!file.empty() && !std::ifstream(file, std::ios::binary))
         return false;
     bool ok = false;
@@ -118,9 +120,10 @@ bool SetPictureFile(HWND control, const std::filesystem::path& file) {
         control, Change::Picture,
         [&](WindowRecord& r) {
             ok = r.State.Kind == ControlKind::Button || r.State.Kind == ControlKind::Picture;
-            if (!ok || r.State.PictureFile == file)
+            if (!ok || (r.State.PictureFile == file && r.State.PictureSize == size))
                 return false;
             r.State.PictureFile = file;
+            r.State.PictureSize = size;
             return true;
         },
         [&](Model& model, const WindowRecord& r) {

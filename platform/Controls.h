@@ -31,9 +31,10 @@ bool SetPicture(HWND control, int bitmapId);
 int GetPicture(HWND control);
 
 // The image file a push button or picture control shows instead of its text or bitmap: an icon,
-// bitmap or PNG file (.ico, .bmp, .png); an empty path removes it. False (and no change) when the
-// control is of another kind or the file cannot be read.
-bool SetPictureFile(HWND control, const std::filesystem::path& file);
+// bitmap or PNG file (.ico, .bmp, .png); an empty path removes it. `size`: the picture's width and
+// height in pixels (an icon from its entry nearest to it), never more than the control holds; 0: as
+// large as fits. False (and no change) when the control is of another kind or the file cannot be read.
+bool SetPictureFile(HWND control, const std::filesystem::path& file, int size = 0);
 
 // The tip shown while the pointer rests on a control (GBK; empty: none).
 bool SetToolTip(HWND control, std::string_view gbkText);

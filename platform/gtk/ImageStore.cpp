@@ -149,4 +149,14 @@ GdkPixbuf* ImageStore::LoadFitted(const std::filesystem::path& file, int width, 
     return scaled;
 }
 
+GdkPixbuf* ImageStore::LoadControlPicture(const WindowState& state, int width, int height) {
+    if (state.PictureFile.empty())
+        return nullptr;
+    if (state.PictureSize > 0) {
+        width = std::min(width, state.PictureSize);
+        height = std::min(height, state.PictureSize);
+    }
+    return LoadFitted(state.PictureFile, width, height);
+}
+
 } // namespace plat::gtk

@@ -1,6 +1,7 @@
 #pragma once
 // Pictures made from the program's images (GTK thread only): bitmaps at their own size, icons at the
 // size asked for (the ICO entry nearest to it), and picture files.
+#include "platform/Backend.h"
 #include "platform/gtk/Images.h"
 
 #include <filesystem>
@@ -30,6 +31,8 @@ public:
     // its proportions, never larger; an icon from its entry nearest to that size), or nullptr when it
     // cannot be read.
     static GdkPixbuf* LoadFitted(const std::filesystem::path& file, int width, int height);
+    // A control's picture file at its picture size, within width x height (nullptr: none).
+    static GdkPixbuf* LoadControlPicture(const WindowState& state, int width, int height);
 
 private:
     const EmbeddedImage* Find(ImageKind kind, int id) const;

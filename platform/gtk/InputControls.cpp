@@ -109,7 +109,7 @@ public:
 protected:
     void Apply(const WindowState& now, const WindowState* before) override {
         if (!before || before->Text != now.Text || before->PictureFile != now.PictureFile ||
-            before->Bounds != now.Bounds)
+            before->PictureSize != now.PictureSize || before->Bounds != now.Bounds)
             ApplyFace(now);
         if (now.DefaultButton && (!before || !before->DefaultButton || before->Shown != now.Shown)) {
             gtk_widget_set_can_default(Root(), TRUE);
@@ -132,8 +132,8 @@ private:
     void ApplyFace(const WindowState& now) {
         GtkButton* button = GTK_BUTTON(Root());
         GdkPixbuf* picture =
-            now.Kind == ControlKind::Button && !now.PictureFile.empty()
-                ? ImageStore::LoadFitted(now.PictureFile, now.Bounds.Width() - 2, now.Bounds.Height() - 2)
+            now.Kind == ControlKind::Button
+                ? ImageStore::LoadControlPicture(now, now.Bounds.Width() - 2, now.Bounds.Height() - 2)
                 : nullptr;
         gtk_button_set_image(button, picture ? gtk_image_new_from_pixbuf(picture) : nullptr);
         gtk_button_set_always_show_image(button, picture != nullptr);

@@ -96,16 +96,14 @@ StaticControl::~StaticControl() {
 
 void StaticControl::Apply(const WindowState& now, const WindowState* before) {
     if (now.Kind == ControlKind::Picture) {
-        if (!before || before->PictureFile != now.PictureFile || before->Bounds != now.Bounds) {
+        if (!before || before->PictureFile != now.PictureFile || before->PictureSize != now.PictureSize ||
+            before->Bounds != now.Bounds) {
             if (FilePicture)
                 g_object_unref(FilePicture);
-            FilePicture =
-                now.PictureFile.empty()
-                    ? nullptr
-                    : ImageStore::LoadFitted(now.PictureFile, now.Bounds.Width(), now.Bounds.Height());
+            FilePicture = ImageStore::LoadControlPicture(now, now.Bounds.Width(), now.Bounds.Height());
         }
         if (!before || before->Picture != now.Picture || before->PictureFile != now.PictureFile ||
-            before->Bounds != now.Bounds) {
+            before->PictureSize != now.PictureSize || before->Bounds != now.Bounds) {
             // A picture static takes the size of its bitmap unless it centres the bitmap in itself.
             GdkPixbuf* picture = Picture(now);
             if (picture && !(now.Style & SS_CENTERIMAGE))

@@ -450,7 +450,7 @@ TEST_F(GtkDesktop, TemplateFontsPictureFilesAndToolTips) {
     const auto icon = WritePicture("button-picture.ico", "ico", magenta, 32);
     const auto png = WritePicture("static-picture.png", "png", teal, 20);
     thread.Do([&] {
-        EXPECT_TRUE(SetPictureFile(GetDlgItem(dialog, 201), icon));
+        EXPECT_TRUE(SetPictureFile(GetDlgItem(dialog, 201), icon, 16));
         EXPECT_TRUE(SetPictureFile(GetDlgItem(dialog, 202), png));
         EXPECT_TRUE(SetToolTip(GetDlgItem(dialog, 201), "刷新行情"));
     });
@@ -461,8 +461,11 @@ TEST_F(GtkDesktop, TemplateFontsPictureFilesAndToolTips) {
     });
     EXPECT_TRUE(shot->Contains(button, magenta, 30)) << shot->File();
     EXPECT_TRUE(shot->Contains(picture, teal, 30)) << shot->File();
-    // The icon is made to fit the button, which keeps its template size.
+    // The icon is shown at the size asked for, in the middle of the button, which keeps its size.
     EXPECT_EQ(button.Width(), GetWindowRect(GetDlgItem(dialog, 201)).Width());
+    const Point middle = Centre(button);
+    EXPECT_FALSE(shot->Contains(Rect{button.Left, button.Top, button.Right, middle.Y - 9}, magenta, 30));
+    EXPECT_TRUE(shot->Contains(Rect{middle.X - 7, middle.Y - 7, middle.X - 6, middle.Y - 6}, magenta, 30));
 
     // The tip is the widget's, and it shows while the pointer rests on the button.
     const auto facts = Backend().Inspect(GetDlgItem(dialog, 201));

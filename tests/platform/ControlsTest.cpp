@@ -127,6 +127,7 @@ TEST_F(TemplateWindows, PictureFilesAndToolTipsAreKeptLoggedAndShownWithTheirCon
         std::filesystem::path File;
         bool Accepted;
         const char* Line; // the line it adds, or nullptr
+        int Size = 0;
     };
     const std::string quotedPath = "control picture CIconDlg 202 " + quotedIcon;
     const Case cases[] = {
@@ -134,18 +135,22 @@ TEST_F(TemplateWindows, PictureFilesAndToolTipsAreKeptLoggedAndShownWithTheirCon
         {"the same file again changes nothing", 202, icon, true, nullptr},
         {"a file that cannot be read", 202, Folder / "missing.png", false, nullptr},
         {"a label has no picture", 203, icon, false, nullptr},
+        {"a size of its own", 202, icon, true, quotedPath.c_str(), 16},
+        {"a negative size", 202, icon, false, nullptr, -1},
         {"an empty path removes the picture", 201, {}, true, "control picture CIconDlg 201 \"\""},
     };
     for (const Case& c : cases) {
         const HWND control = dialog.GetDlgItem(c.Id);
-        const auto before = GetWindowState(control)->PictureFile;
+        const auto before = *GetWindowState(control);
         const std::size_t lines = Events.Lines().size();
-        EXPECT_EQ(SetPictureFile(control, c.File), c.Accepted) << c.What;
-        EXPECT_EQ(GetWindowState(control)->PictureFile, c.Accepted ? c.File : before) << c.What;
-        const auto after = Events.Lines();
-        ASSERT_EQ(after.size(), lines + (c.Line ? 1 : 0)) << c.What;
+        EXPECT_EQ(SetPictureFile(control, c.File, c.Size), c.Accepted) << c.What;
+        const auto after = *GetWindowState(control);
+        EXPECT_EQ(after.PictureFile, c.Accepted ? c.File : before.PictureFile) << c.What;
+        EXPECT_EQ(after.PictureSize, c.Accepted ? c.Size : before.PictureSize) << c.What;
+        const auto logged = Events.Lines();
+        ASSERT_EQ(logged.size(), lines + (c.Line ? 1 : 0)) << c.What;
         if (c.Line) {
-            EXPECT_EQ(after.back(), c.Line) << c.What;
+            EXPECT_EQ(logged.back(), c.Line) << c.What;
         }
     }
 
