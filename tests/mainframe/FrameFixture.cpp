@@ -13,6 +13,7 @@
 #include "quote/Packets.h"
 #include "quote/QuoteMessages.h"
 #include "resources/Resources.h"
+#include "tests/support/PumpUntil.h"
 
 #include <algorithm>
 #include <condition_variable>
@@ -20,8 +21,6 @@
 #include <thread>
 
 namespace {
-
-constexpr plat::UINT WM_PUMP_TIMEOUT = plat::WM_USER + 902; // thread message: a pump's time is up
 
 std::string Base64(std::string_view bytes) {
     static constexpr char Alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
@@ -164,36 +163,7 @@ bool FrameTest::Pump() {
 }
 
 bool FrameTest::PumpUntil(const std::function<bool()>& done, int timeoutMs) {
-    static std::atomic<plat::WPARAM> pumps{0};
-    const plat::WPARAM number = ++pumps;
-    const plat::ThreadId self = plat::CurrentThreadId();
-    std::mutex mutex;
-    std::condition_variable finishedChanged;
-    bool finished = false; // guarded by mutex
-    // Wakes the pump once the time is up, in real time whatever clock is installed.
-    std::thread watchdog([&] {
-        std::unique_lock lock(mutex);
-        if (!finishedChanged.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return finished; }))
-            plat::PostThreadMessage(self, WM_PUMP_TIMEOUT, number, 0);
-    });
-    bool result = done();
-    plat::Msg msg;
-    while (!result && plat::GetMessage(msg)) {
-        if (!msg.Hwnd && msg.Message == WM_PUMP_TIMEOUT) {
-            if (msg.WParam == number)
-                break;
-            continue; // a late one of an earlier pump
-        }
-        plat::DispatchMessage(msg);
-        result = done();
-    }
-    {
-        std::lock_guard lock(mutex);
-        finished = true;
-    }
-    finishedChanged.notify_all();
-    watchdog.join();
-    return result;
+    return testsupport::PumpUntil(done, timeoutMs);
 }
 
 void FrameTest::Click(int id) {

@@ -2,6 +2,7 @@
 
 #include "platform/MessageLoop.h"
 #include "quote/QuoteMessages.h"
+#include "tests/support/PumpUntil.h"
 
 #include <algorithm>
 #include <atomic>
@@ -10,7 +11,6 @@
 namespace {
 
 constexpr plat::UINT WM_RUN_WORK = plat::WM_USER + 900;     // lParam: const std::function<void()>*
-constexpr plat::UINT WM_PUMP_TIMEOUT = plat::WM_USER + 901; // thread message; wParam: the pump's number
 
 plat::Window::CreateParams Hidden(const char* title) {
     plat::Window::CreateParams params;
@@ -117,44 +117,5 @@ void PumpPending() {
 }
 
 bool PumpUntil(const std::function<bool()>& done, int timeoutMs) {
-    if (done())
-        return true;
-    plat::Msg msg;
-    while (plat::PeekMessage(msg)) {
-        plat::DispatchMessage(msg);
-        if (done())
-            return true;
-    }
-    static std::atomic<plat::WPARAM> pumps{0};
-    const plat::WPARAM number = ++pumps;
-    const plat::ThreadId self = plat::CurrentThreadId();
-    std::mutex mutex;
-    std::condition_variable finishedChanged;
-    bool finished = false; // guarded by mutex
-    // Wakes the pump once the time is up, in real time whatever clock is installed.
-    std::thread watchdog([&] {
-        std::unique_lock lock(mutex);
-        if (!finishedChanged.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return finished; }))
-            plat::PostThreadMessage(self, WM_PUMP_TIMEOUT, number, 0);
-    });
-    bool result = false;
-    while (plat::GetMessage(msg)) {
-        if (!msg.Hwnd && msg.Message == WM_PUMP_TIMEOUT) {
-            if (msg.WParam == number)
-                break;
-            continue; // a late one of an earlier pump
-        }
-        plat::DispatchMessage(msg);
-        if (done()) {
-            result = true;
-            break;
-        }
-    }
-    {
-        std::lock_guard lock(mutex);
-        finished = true;
-    }
-    finishedChanged.notify_all();
-    watchdog.join();
-    return result;
+    return testsupport::PumpUntil(done, timeoutMs);
 }
