@@ -414,6 +414,7 @@ TEST_F(GtkDesktop, OpenFileDialogAnswersWithTheChosenFile) {
     }
     ASSERT_TRUE(chooser) << "the open-file dialog does not appear";
     // A typed path opens the location entry; Enter opens the file.
+    ASSERT_TRUE(FocusWindow(std::string(Utf8(u8"^打开$"))));
     Type(program.string());
     ShotWhen("open-file-dialog", [&](const Screenshot& shot) { return shot.Colours(*chooser) > 20; });
     Key("Return");

@@ -184,6 +184,10 @@ void Key(const std::string& keyName) {
     Run({"xdotool", "key", keyName});
 }
 
+bool FocusWindow(const std::string& titlePattern) {
+    return Run({"xdotool", "search", "--onlyvisible", "--name", titlePattern, "windowfocus", "--sync"});
+}
+
 std::optional<plat::Rect> FindWindow(const std::string& titlePattern) {
     const std::string ids = Output({"xdotool", "search", "--onlyvisible", "--name", titlePattern});
     if (ids.empty())

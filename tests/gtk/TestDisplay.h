@@ -47,6 +47,9 @@ plat::Point Centre(const plat::Rect& r);
 // Where the first shown top-level window whose title matches `titlePattern` (a regular expression,
 // UTF-8) is, or nullopt when there is none.
 std::optional<plat::Rect> FindWindow(const std::string& titlePattern);
+// Gives the keyboard to the first shown window whose title matches; with no window manager, the last
+// window a program raised would otherwise keep it.
+bool FocusWindow(const std::string& titlePattern);
 
 // A screenshot of the whole screen.
 class Screenshot {

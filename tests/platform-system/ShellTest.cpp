@@ -70,7 +70,10 @@ protected:
 TEST_F(Shell, StartsAProgramDetachedInItsFolder) {
     std::filesystem::create_directories(Folder.Path / "work" / "bin");
     WriteScript(Folder.Path / "work" / "bin" / "tool.sh",
-                "{ pwd; for a in \"$@\"; do echo \"[$a]\"; done; grep -E 'SigBlk|SigIgn' /proc/$$/status;"
+                "{ pwd; for a in \"$@\"; do echo \"[$a]\"; done; "
+                // Read by the shell itself: a forked reader could catch the shell's mask while it forks.
+                "while read -r k v; do case $k in SigBlk:|SigIgn:) printf '%s\\t%s\\n' $k $v;; esac; done"
+                " < /proc/$$/status;"
                 " [ \"$(cut -d' ' -f6 /proc/$$/stat)\" = $$ ] && echo leader; readlink /proc/$$/fd/*; } > " +
                     Fifo.string());
     // Held while the program starts: it must not inherit the lock (or a restarted client would wait).
