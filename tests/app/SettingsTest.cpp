@@ -6,7 +6,7 @@
 #include "platform/Trace.h"
 #include "platform/system/AtomicFile.h"
 #include "platform/system/Registry.h"
-#include "tests/xml/TempFolder.h"
+#include "tests/support/TempFolder.h"
 
 #include <cstdio>
 #include <gtest/gtest.h>

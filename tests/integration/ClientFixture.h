@@ -7,7 +7,7 @@
 #include "tests/integration/Simulators.h"
 
 #include "platform/Text.h"
-#include "tests/xml/TempFolder.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include "platform/MessageLoop.h"
 #include "platform/Thread.h"
 #include "platform/Window.h"
-#include "tests/xml/TempFolder.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 

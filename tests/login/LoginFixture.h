@@ -10,7 +10,7 @@
 #include "platform/EventLog.h"
 #include "quote/MySocket.h"
 #include "tests/quote/TraceCapture.h"
-#include "tests/xml/TempFolder.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -14,7 +14,7 @@
 #include "quote/MySocket.h"
 #include "tests/quote-connection/Simulators.h"
 #include "tests/quote/TraceCapture.h"
-#include "tests/xml/TempFolder.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include "platform/system/AtomicFile.h"
 #include "resources/Resources.h"
 #include "tests/outsoft/Person.h"
-#include "tests/xml/TempFolder.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 

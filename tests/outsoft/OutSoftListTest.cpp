@@ -1,7 +1,7 @@
 #include "outsoft/OutSoftList.h"
 
 #include "platform/system/AtomicFile.h"
-#include "tests/xml/TempFolder.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "platform/system/Autostart.h"
 
 #include "platform/system/AtomicFile.h"
-#include "tests/platform-system/TempFolder.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include "platform/Trace.h"
 #include "platform/system/AtomicFile.h"
-#include "tests/platform-system/TempFolder.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "platform/system/Shell.h"
 
 #include "platform/system/SingleInstance.h"
-#include "tests/platform-system/TempFolder.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "platform/system/SingleInstance.h"
 
-#include "tests/platform-system/TempFolder.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 

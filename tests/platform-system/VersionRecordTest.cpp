@@ -1,7 +1,7 @@
 #include "platform/system/VersionRecord.h"
 
 #include "platform/system/ProgramDirectory.h"
-#include "tests/platform-system/TempFolder.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -15,7 +15,7 @@
 #include "tests/quote-connection/Simulators.h"
 #include "tests/quote-connection/TestOwner.h"
 #include "tests/quote/TraceCapture.h"
-#include "tests/xml/TempFolder.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -12,7 +12,7 @@
 #include "platform/system/Registry.h"
 #include "resources/Resources.h"
 #include "tests/outsoft/Person.h"
-#include "tests/xml/TempFolder.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 

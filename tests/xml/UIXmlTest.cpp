@@ -2,7 +2,7 @@
 
 #include "platform/Text.h"
 #include "platform/system/AtomicFile.h"
-#include "tests/xml/TempFolder.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 #include <openssl/evp.h>

@@ -1,7 +1,7 @@
 #include "xml/XmlDocument.h"
 
 #include "platform/system/AtomicFile.h"
-#include "tests/xml/TempFolder.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
